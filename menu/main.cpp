@@ -1,0 +1,32 @@
+#include "vornmenu.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    VornMenu menu;
+    menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    menu.setWindowState(Qt::WindowFullScreen);
+
+    menu.initTimer(qEnvironmentVariable("vornmenuSleepAfter"));
+    const QString fontsize = qEnvironmentVariable("vornmenuFontsize");
+    menu.setFontsize(fontsize.isEmpty() ? QString("44") : fontsize);
+    const QString menuBarFontsize = qEnvironmentVariable("vornmenuMenuBarFontsize");
+    menu.setMenuBarFontsize(menuBarFontsize.isEmpty() ? QString("50") : menuBarFontsize);
+
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString argument = arguments.at(i);
+        argument.replace('_', ' ');
+        if (argument.startsWith('-'))
+            menu.procDashArgument(argument);
+        else
+            menu.setArgToList(argument);
+    }
+
+    menu.show();
+    menu.setTextEditHeight();
+    menu.initAutoSelectionTimer();
+    return app.exec();
+}

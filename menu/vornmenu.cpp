@@ -1,0 +1,319 @@
+#include "vornmenu.h"
+#include "ui_vornmenu.h"
+
+#include "screencapture.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QIcon>
+#include <QListWidgetItem>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The record goes into the buffered standard output; the C library flushes it
+// when the process exits normally, after main() has returned.
+void writeRecord(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+}
+
+// Single quotes keep every character of the path literal for the shell.
+QString shellQuoted(QString text)
+{
+    text.replace('\'', "'\\''");
+    return '\'' + text + '\'';
+}
+
+} // namespace
+
+VornMenu::VornMenu(QWidget *parent)
+    : QMainWindow(parent),
+      ui(new Ui_VornMenu),
+      autoselectoption()
+{
+    ui->setupUi(this);
+    ui->mainToolBar->hide();
+    ui->statusBar->hide();
+    ui->textEdit->setMaximumHeight(0);
+
+    infolines = 0;
+    autoselectafter = -1;
+    autoselectoption = "";
+
+    // The icons take half the scroll-down button's size as it is before any layout.
+    ui->pushButton_scrolldown->setText("");
+    const QSize iconSize(ui->pushButton_scrolldown->width() / 2,
+                         ui->pushButton_scrolldown->height() / 2);
+    const struct { QPushButton *button; const char *icon; } pagingButtons[] = {
+        { ui->pushButton_scrolldown, ":/arrowdown.png" },
+        { ui->pushButton_scrollup, ":/arrowup.png" },
+        { ui->pushButton_scrooltotop, ":/skipupward.png" },
+        { ui->PushButton_scrolltobottom, ":/skipdownward.png" },
+    };
+    for (const auto &paging : pagingButtons) {
+        const QPixmap picture = QPixmap(paging.icon).scaled(iconSize, Qt::IgnoreAspectRatio,
+                                                            Qt::FastTransformation);
+        paging.button->setIconSize(iconSize);
+        paging.button->setIcon(QIcon(picture));
+    }
+
+    QMenu *options = ui->menuBar->addMenu("Options");
+    if (qEnvironmentVariable("vornmenuMode") == "developer") {
+        const struct { const char *text; const char *slot; } developerActions[] = {
+            { QT_TR_NOOP("&Scroll up"), SLOT(scrollup()) },
+            { QT_TR_NOOP("&Scroll down"), SLOT(scrolldown()) },
+            { QT_TR_NOOP("&Scroll to top"), SLOT(scrolltotop()) },
+            { QT_TR_NOOP("&Scroll to bottom"), SLOT(scrolltobottom()) },
+            { QT_TR_NOOP("&Screenshoot"), SLOT(makescreenshot()) },
+        };
+        for (const auto &developer : developerActions) {
+            QAction *action = new QAction(tr(developer.text), this);
+            connect(action, SIGNAL(triggered()), this, developer.slot);
+            options->addAction(action);
+        }
+        options->addSeparator();
+    }
+    QAction *emergencyExit = new QAction(tr("&Emergency Exit"), this);
+    connect(emergencyExit, SIGNAL(triggered()), this, SLOT(exitNow()));
+    options->addAction(emergencyExit);
+
+    ui->listWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui->listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    sleepTimer = new QTimer(this);
+    sleepTimer->setObjectName("sleepTimer");
+    autoSelectionTimer = new QTimer(this);
+    autoSelectionTimer->setObjectName("autoSelectionTimer");
+    connect(autoSelectionTimer, SIGNAL(timeout()), this, SLOT(autoselect()));
+
+    autoselectoption = "";
+}
+
+VornMenu::~VornMenu()
+{
+    delete ui;
+}
+
+void VornMenu::initTimer(const QString &sleepAfter)
+{
+    bool ok = false;
+    const int interval = sleepAfter.toInt(&ok, 10);
+    sleepEnabled = ok;
+    if (!sleepEnabled)
+        return;
+    sleepTimer->setInterval(interval >= 10000 ? interval : 10000);
+    sleepTimer->setSingleShot(true);
+    connect(sleepTimer, SIGNAL(timeout()), this, SLOT(suspend()));
+    sleepTimer->start();
+}
+
+void VornMenu::timerStart()
+{
+    if (sleepEnabled)
+        sleepTimer->start();
+}
+
+void VornMenu::timerStop()
+{
+    if (sleepEnabled)
+        sleepTimer->stop();
+}
+
+void VornMenu::initAutoSelectionTimer()
+{
+    if (autoselectafter < 0)
+        return;
+    autoSelectionTimer->setInterval(autoselectafter);
+    autoSelectionTimer->setSingleShot(true);
+    autoSelectionTimer->start();
+}
+
+void VornMenu::setArgToList(const QString &argument)
+{
+    QListWidgetItem *item = new QListWidgetItem(argument);
+    const int colon = argument.indexOf(':');
+    if (colon > 0) {
+        item->setData(Qt::DisplayRole, argument.left(colon));
+        item->setData(Qt::DecorationRole, QIcon(":/" + argument.mid(colon + 1)));
+    }
+    ui->listWidget->insertItem(ui->listWidget->count(), item);
+}
+
+void VornMenu::procDashArgument(const QString &argument)
+{
+    const int equals = argument.indexOf('=');
+    if (equals <= 0)
+        return;
+    const QString name = argument.left(equals);
+    const QString value = argument.mid(equals + 1);
+
+    if (name == "-infotext") {
+        ui->textEdit->append(value);
+    } else if (name == "-infolines") {
+        infolines = value.toInt(nullptr, 10);
+    } else if (name == "-autoselectafter") {
+        // Whole seconds; a count that does not fit in milliseconds is held at the limit.
+        const qint64 seconds = value.toInt(nullptr, 10);
+        const qint64 limit = std::numeric_limits<int>::max();
+        autoselectafter = seconds < 0 ? int(seconds) : int(qMin(seconds * 1000, limit));
+    } else if (name == "-autoselectoption") {
+        autoselectoption = value;
+    } else if (name == "-showresourcefiles") {
+        QDirIterator entries(":/");
+        while (entries.hasNext()) {
+            entries.next();
+            if (entries.fileInfo().suffix() == value)
+                setArgToList(entries.fileName() + ":" + entries.fileName());
+        }
+    }
+}
+
+void VornMenu::setTextEditHeight()
+{
+    if (infolines <= 0) {
+        if (ui->textEdit->toPlainText().isEmpty())
+            return;
+        ++infolines;
+    }
+    const int lines = infolines;
+    const int f = fontsize;
+    const int available = ui->centralWidget->height();
+    const int height = qMin(2 * lines * f + f / 2, available - 7 * f);
+    ui->textEdit->setMinimumHeight(height);
+    ui->textEdit->setMaximumHeight(height);
+}
+
+void VornMenu::setFontsize(const QString &size)
+{
+    const int n = size.toInt(nullptr, 10);
+    const QString style = n < 20 ? QString("font-size: 50px;") : "font-size: " + size + "px;";
+    ui->listWidget->setStyleSheet(style);
+    ui->listWidget->setIconSize(QSize(n, n));
+    ui->textEdit->setStyleSheet(style);
+    fontsize = n;
+}
+
+void VornMenu::setMenuBarFontsize(const QString &size)
+{
+    ui->menuBar->setStyleSheet("font-size: " + size + "px;");
+}
+
+void VornMenu::on_listWidget_clicked(const QModelIndex &index)
+{
+    Q_UNUSED(index);
+    timerStop();
+    QListWidgetItem *item = ui->listWidget->currentItem();
+    QString label = item ? item->data(Qt::DisplayRole).toString() : QString();
+    label.replace(' ', '_');
+    const int colon = label.indexOf(':');
+    if (colon > 0)
+        label.truncate(colon);
+    writeRecord(label);
+    QCoreApplication::quit();
+}
+
+void VornMenu::exitNow()
+{
+    timerStop();
+    QMessageBox box(QMessageBox::Warning, tr("Vorn Menu: Warning"),
+                    tr("<font size=10>This is an emergency exit.<br>"
+                       "Use it only as a last resort.<br>Continue?</font>"),
+                    QMessageBox::NoButton, this);
+    box.addButton(tr("No"), QMessageBox::ActionRole);
+    QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::ActionRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(yes);
+    box.exec();
+    if (box.clickedButton() == yes) {
+        writeRecord("EXIT");
+        QCoreApplication::quit();
+    } else {
+        timerStart();
+    }
+}
+
+void VornMenu::scrolldown()
+{
+    timerStop();
+    QScrollBar *bar = ui->listWidget->verticalScrollBar();
+    bar->setValue(bar->value() + 5);
+    timerStart();
+}
+
+void VornMenu::scrolltobottom()
+{
+    timerStop();
+    ui->listWidget->scrollToBottom();
+    timerStart();
+}
+
+void VornMenu::scrollup()
+{
+    timerStop();
+    QScrollBar *bar = ui->listWidget->verticalScrollBar();
+    bar->setValue(bar->value() - 5);
+    timerStart();
+}
+
+void VornMenu::scrolltotop()
+{
+    timerStop();
+    ui->listWidget->scrollToTop();
+    timerStart();
+}
+
+void VornMenu::suspend()
+{
+    timerStop();
+    setStyleSheet("background-color: green;");
+    const QString command = "sh " + shellQuoted(QCoreApplication::applicationDirPath()
+                                                + "/onstart/suspend.sh");
+    const int ignored = std::system(command.toLocal8Bit().constData());
+    Q_UNUSED(ignored);
+    setStyleSheet("background-color: white;");
+    timerStart();
+}
+
+void VornMenu::makescreenshot()
+{
+    ScreenCapture::save();
+}
+
+void VornMenu::autoselect()
+{
+    writeRecord(autoselectoption);
+    QCoreApplication::quit();
+}
+
+void VornMenu::on_pushButton_scrooltotop_clicked()
+{
+    scrolltotop();
+}
+
+void VornMenu::on_pushButton_scrollup_clicked()
+{
+    scrollup();
+}
+
+void VornMenu::on_pushButton_scrolldown_clicked()
+{
+    scrolldown();
+}
+
+void VornMenu::on_PushButton_scrolltobottom_clicked()
+{
+    scrolltobottom();
+}

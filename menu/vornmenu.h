@@ -1,0 +1,58 @@
+#ifndef VORNMENU_H
+#define VORNMENU_H
+
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+
+class QTimer;
+class Ui_VornMenu;
+
+// The chooser: a full-screen list of the items named on the command line. A tap
+// on a row writes its label to standard output and ends the program; so do the
+// emergency exit ("EXIT") and the auto-selection (a preset text).
+class VornMenu : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit VornMenu(QWidget *parent = nullptr);
+    ~VornMenu() override;
+
+    void initTimer(const QString &sleepAfter);
+    void timerStart();
+    void timerStop();
+    void initAutoSelectionTimer();
+    void setArgToList(const QString &argument);
+    void procDashArgument(const QString &argument);
+    void setTextEditHeight();
+    void setFontsize(const QString &size);
+    void setMenuBarFontsize(const QString &size);
+
+private slots:
+    void on_listWidget_clicked(const QModelIndex &index);
+    void exitNow();
+    void scrolldown();
+    void scrolltobottom();
+    void scrollup();
+    void scrolltotop();
+    void suspend();
+    void makescreenshot();
+    void autoselect();
+    void on_pushButton_scrooltotop_clicked();
+    void on_pushButton_scrollup_clicked();
+    void on_pushButton_scrolldown_clicked();
+    void on_PushButton_scrolltobottom_clicked();
+
+private:
+    QTimer *sleepTimer;
+    QTimer *autoSelectionTimer;
+    bool sleepEnabled = false;
+    int fontsize = 0;
+    int infolines;
+    Ui_VornMenu *ui;
+    QString autoselectoption;
+    int autoselectafter;
+};
+
+#endif

@@ -1,0 +1,64 @@
+#ifndef XSCREEN_H
+#define XSCREEN_H
+
+#include <QPoint>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSize>
+#include <QString>
+
+// A private X server of device size with a window manager that honours the
+// full-screen state, for tests that run the real programs in real windows and tap
+// them as a finger would (xdotool).
+class XScreen
+{
+public:
+    explicit XScreen(const QSize &size = QSize(600, 800));
+    ~XScreen();
+
+    bool start(QString *error);
+    void stop();
+
+    QString display() const { return m_display; }
+    QSize size() const { return m_size; }
+    // The system environment with DISPLAY pointing here and the xcb platform chosen.
+    QProcessEnvironment environment() const;
+
+    // Moves the pointer to a screen position and clicks the left button there.
+    bool tap(const QPoint &pos);
+    bool tap(int x, int y) { return tap(QPoint(x, y)); }
+    // Waits until a window of the given process covers the whole screen.
+    bool waitForWindow(qint64 pid, int timeoutMs = 15000);
+    // Runs an X client (xdotool, xprop ...) against this screen; returns its output.
+    QByteArray client(const QString &program, const QStringList &arguments,
+                      bool *ok = nullptr, int timeoutMs = 15000);
+
+private:
+    bool waitForWindowManager(int timeoutMs);
+
+    QSize m_size;
+    QString m_display;
+    QProcess m_server;
+    QProcess m_windowManager;
+};
+
+// main() for a real-window test: the X screen is up before the test's own
+// QApplication connects to it, so the test can measure, grab and tap the screen.
+#define XSCREEN_TEST_MAIN(TestObject) \
+int main(int argc, char **argv) \
+{ \
+    XScreen screen; \
+    QString error; \
+    if (!screen.start(&error)) { \
+        qCritical("cannot start the X screen: %s", qPrintable(error)); \
+        return 1; \
+    } \
+    qputenv("DISPLAY", screen.display().toLatin1()); \
+    qputenv("QT_QPA_PLATFORM", "xcb"); \
+    QApplication app(argc, argv); \
+    TestObject tc(&screen); \
+    QTEST_SET_MAIN_SOURCE_PATH \
+    return QTest::qExec(&tc, argc, argv); \
+}
+
+#endif
