@@ -191,7 +191,8 @@ void VornMenu::setTextEditHeight()
     const int lines = infolines;
     const int f = fontsize;
     const int available = ui->centralWidget->height();
-    const int height = qMin(2 * lines * f + f / 2, available - 7 * f);
+    // A negative height means none; clamping here spares the toolkit's warning.
+    const int height = qMax(0, qMin(2 * lines * f + f / 2, available - 7 * f));
     ui->textEdit->setMinimumHeight(height);
     ui->textEdit->setMaximumHeight(height);
 }
