@@ -97,7 +97,9 @@ QByteArray XScreen::client(const QString &program, const QStringList &arguments,
 bool XScreen::tap(const QPoint &pos)
 {
     bool ok = false;
-    client("xdotool", {"mousemove", "--sync", QString::number(pos.x()), QString::number(pos.y()),
+    // No --sync: it waits for the pointer to move, forever when it is already there.
+    // The server handles the warp before the click anyway.
+    client("xdotool", {"mousemove", QString::number(pos.x()), QString::number(pos.y()),
                        "click", "1"}, &ok);
     return ok;
 }
@@ -123,6 +125,12 @@ bool XScreen::waitForWindow(qint64 pid, int timeoutMs)
         QThread::msleep(100);
     }
     return false;
+}
+
+int XScreen::windowCount(qint64 pid)
+{
+    const QByteArray ids = client("xdotool", {"search", "--onlyvisible", "--pid", QString::number(pid)});
+    return ids.trimmed().isEmpty() ? 0 : ids.trimmed().split('\n').size();
 }
 
 bool XScreen::waitForWindowManager(int timeoutMs)

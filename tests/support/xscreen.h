@@ -29,6 +29,8 @@ public:
     bool tap(int x, int y) { return tap(QPoint(x, y)); }
     // Waits until a window of the given process covers the whole screen.
     bool waitForWindow(qint64 pid, int timeoutMs = 15000);
+    // How many windows of the process are mapped now (a popup menu or a box adds one).
+    int windowCount(qint64 pid);
     // Runs an X client (xdotool, xprop ...) against this screen; returns its output.
     QByteArray client(const QString &program, const QStringList &arguments,
                       bool *ok = nullptr, int timeoutMs = 15000);

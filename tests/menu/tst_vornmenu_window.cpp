@@ -1,0 +1,262 @@
+// The built chooser in a real full-screen window, tapped with xdotool: the record
+// a script reads, the emergency exit and the developer screenshot.
+#include "programrun.h"
+#include "vornmenu.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTemporaryDir>
+
+// Where things lie on the screen: the same window, built in this process on the
+// same X screen with the same fonts, shown full-screen and measured.
+class Layout
+{
+public:
+    Layout(const QStringList &arguments, const QByteArray &mode = QByteArray())
+        : modeSet(qputenv("vornmenuMode", mode))
+    {
+        menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        menu.setWindowState(Qt::WindowFullScreen);
+        menu.initTimer(QString());
+        menu.setFontsize("44");
+        menu.setMenuBarFontsize("50");
+        for (QString argument : arguments) {
+            argument.replace('_', ' ');
+            if (argument.startsWith('-'))
+                menu.procDashArgument(argument);
+            else
+                menu.setArgToList(argument);
+        }
+        menu.show();
+        if (!QTest::qWaitForWindowExposed(&menu))
+            qWarning("the layout window is not exposed");
+        QTRY_COMPARE_WITH_TIMEOUT(menu.geometry(), QRect(0, 0, 600, 800), 10000);
+        menu.setTextEditHeight();
+        QTest::qWait(100);
+        qunsetenv("vornmenuMode");
+    }
+
+    QPoint row(int index)
+    {
+        QListWidget *list = menu.findChild<QListWidget *>("listWidget");
+        return list->viewport()->mapToGlobal(list->visualItemRect(list->item(index)).center());
+    }
+
+    QPoint optionsTitle()
+    {
+        QMenuBar *bar = menu.findChild<QMenuBar *>("menuBar");
+        return bar->mapToGlobal(bar->actionGeometry(bar->actions().first()).center());
+    }
+
+    // Opens the Options menu here to see where its entry would be.
+    QPoint option(const QString &text)
+    {
+        QMenuBar *bar = menu.findChild<QMenuBar *>("menuBar");
+        QMenu *options = bar->actions().first()->menu();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(optionsTitle()));
+        if (!QTest::qWaitForWindowExposed(options))
+            return QPoint();
+        QTest::qWait(100);
+        QPoint centre;
+        for (QAction *action : options->actions()) {
+            if (action->text() == text)
+                centre = options->mapToGlobal(options->actionGeometry(action).center());
+        }
+        options->hide();
+        return centre;
+    }
+
+    // Opens the emergency box here to see where its buttons would be.
+    QMap<QString, QPoint> boxButtons()
+    {
+        QMap<QString, QPoint> centres;
+        QTimer measure;
+        QObject::connect(&measure, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
+                    continue;
+                measure.stop();
+                QTest::qWait(300); // let the window manager settle the box
+                for (QAbstractButton *b : box->buttons())
+                    centres[b->text()] = b->mapToGlobal(b->rect().center());
+                box->done(0);
+            }
+        });
+        measure.start(50);
+        QMetaObject::invokeMethod(&menu, "exitNow");
+        return centres;
+    }
+
+    bool modeSet; // before the window: its constructor reads the mode
+    VornMenu menu;
+};
+
+class tst_VornMenuWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_VornMenuWindow(XScreen *screen) : screen(screen) {}
+
+private slots:
+    void tapRecord_data();
+    void tapRecord();
+    void emergencyExit();
+    void screenshot();
+
+private:
+    void saveScreen(const QString &name);
+    XScreen *screen;
+};
+
+void tst_VornMenuWindow::saveScreen(const QString &name)
+{
+    QDir().mkpath(TEST_OUTPUT_DIR);
+    const QString path = QString(TEST_OUTPUT_DIR) + "/" + name + ".png";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
+    qInfo("screenshot: %s", qPrintable(path));
+}
+
+void tst_VornMenuWindow::tapRecord_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("screenshot");
+
+    QTest::newRow("typical menu") << QStringList{"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                                 "-infotext=Choose_an_action"}
+                                  << 2 << QByteArray("Power_off") << "menu-typical";
+    QTest::newRow("space from the shell") << QStringList{"Start now"} << 0 << QByteArray("Start_now") << QString();
+    QTest::newRow("e-acute in UTF-8") << QStringList{"x", QString::fromUtf8("Caf\u00e9_cr\u00e8me")} << 1
+                                      << QByteArray("Caf\xe9_cr\xe8me") << QString();
+    QTest::newRow("outside Latin-1") << QStringList{QString::fromUtf8("\u0416ar")} << 0 << QByteArray("?ar") << QString();
+    QTest::newRow("empty row") << QStringList{"", "Other"} << 0 << QByteArray() << QString();
+    // The listing's order is the toolkit's; the record is whatever file name row 4 shows.
+    QTest::newRow("resource listing") << QStringList{"-showresourcefiles=png"} << 4 << QByteArray("<label>")
+                                      << "menu-icons";
+}
+
+void tst_VornMenuWindow::tapRecord()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, row);
+    QFETCH(QByteArray, record);
+    QFETCH(QString, screenshot);
+
+    QPoint target;
+    QString label;
+    {
+        Layout layout(arguments);
+        target = layout.row(row);
+        label = layout.menu.findChild<QListWidget *>("listWidget")->item(row)->text();
+    }
+    if (record == "<label>") {
+        QVERIFY(label.endsWith(".png"));
+        record = label.toLatin1();
+    }
+
+    ProgramRun menu(VORNMENU_PATH, arguments, screen->environment());
+    QVERIFY(menu.start());
+    QVERIFY(screen->waitForWindow(menu.pid()));
+    QTest::qWait(300);
+    if (!screenshot.isEmpty())
+        saveScreen(screenshot);
+    QVERIFY(screen->tap(target));
+    QVERIFY(menu.finish(10000));
+    QCOMPARE(menu.standardOutput(), record);
+    QVERIFY(menu.exitedNormally());
+    QCOMPARE(menu.exitCode(), 0);
+}
+
+void tst_VornMenuWindow::emergencyExit()
+{
+    QPoint title, exitEntry;
+    QMap<QString, QPoint> buttons;
+    {
+        Layout layout({"Row"});
+        title = layout.optionsTitle();
+        exitEntry = layout.option("&Emergency Exit");
+        buttons = layout.boxButtons();
+    }
+    QVERIFY(!exitEntry.isNull());
+    QCOMPARE(buttons.keys(), (QStringList{"No", "Yes"}));
+
+    ProgramRun menu(VORNMENU_PATH, {"Row"}, screen->environment());
+    QVERIFY(menu.start());
+    QVERIFY(screen->waitForWindow(menu.pid()));
+
+    auto openBox = [&] {
+        QVERIFY(screen->tap(title));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
+        QTest::qWait(200);
+        QVERIFY(screen->tap(exitEntry));
+        QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
+        QTest::qWait(500);
+    };
+
+    openBox();
+    saveScreen("menu-emergency-box");
+    QVERIFY(screen->tap(buttons["No"]));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 1, 10000);
+    QVERIFY(!menu.process().waitForFinished(500));
+
+    openBox();
+    QVERIFY(screen->tap(buttons["Yes"]));
+    QVERIFY(menu.finish(10000));
+    QCOMPARE(menu.standardOutput(), QByteArray("EXIT"));
+    QCOMPARE(menu.exitCode(), 0);
+}
+
+void tst_VornMenuWindow::screenshot()
+{
+    QPoint title, shootEntry;
+    {
+        Layout layout({"Reading:book.png", "Terminal:execute.png"}, "developer");
+        title = layout.optionsTitle();
+        shootEntry = layout.option("&Screenshoot");
+    }
+    QVERIFY(!shootEntry.isNull());
+
+    // The picture goes beside the executable, so run a copy in a directory of our own.
+    QTemporaryDir appDir;
+    QVERIFY(appDir.isValid());
+    QVERIFY(QFile::copy(VORNMENU_PATH, appDir.filePath("vornmenu")));
+    QProcessEnvironment env = screen->environment();
+    env.insert("vornmenuMode", "developer");
+    ProgramRun menu(appDir.filePath("vornmenu"), {"Reading:book.png", "Terminal:execute.png"}, env);
+    QVERIFY(menu.start());
+    QVERIFY(screen->waitForWindow(menu.pid()));
+
+    QVERIFY(screen->tap(title));
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
+    QTest::qWait(200);
+    QVERIFY(screen->tap(shootEntry));
+
+    const QRegularExpression name("^screen\\d{14}\\.png$");
+    QStringList shots;
+    QTRY_VERIFY_WITH_TIMEOUT((shots = QDir(appDir.path()).entryList({"screen*"}, QDir::Files)).size() == 1, 10000);
+    QVERIFY2(name.match(shots.first()).hasMatch(), qPrintable(shots.first()));
+    QImage picture;
+    QTRY_VERIFY_WITH_TIMEOUT(picture.load(appDir.filePath(shots.first())), 5000);
+    QCOMPARE(picture.size(), QSize(600, 800));
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 4) {
+        for (int x = 0; x < picture.width(); x += 4)
+            colours.insert(picture.pixel(x, y));
+    }
+    QVERIFY2(colours.size() > 8, "the screenshot is blank");
+    QVERIFY(menu.isRunning());
+    QCOMPARE(menu.process().readAllStandardOutput(), QByteArray());
+}
+
+XSCREEN_TEST_MAIN(tst_VornMenuWindow)
+#include "tst_vornmenu_window.moc"
