@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QListWidgetItem>
@@ -147,7 +148,9 @@ void VornMenu::setArgToList(const QString &argument)
     const int colon = argument.indexOf(':');
     if (colon > 0) {
         item->setData(Qt::DisplayRole, argument.left(colon));
-        item->setData(Qt::DecorationRole, QIcon(":/" + argument.mid(colon + 1)));
+        // Icon names are exact: Qt 5's image reader would find ":/rocket" as rocket.png.
+        const QString icon = ":/" + argument.mid(colon + 1);
+        item->setData(Qt::DecorationRole, QFile::exists(icon) ? QIcon(icon) : QIcon());
     }
     ui->listWidget->insertItem(ui->listWidget->count(), item);
 }
