@@ -1,0 +1,55 @@
+#!/bin/sh
+# Start-up loop of the device: shows the menu, runs what was chosen, shows the menu
+# again. It lives in the application directory beside vornmenu, vnterminal and
+# vornmessage and runs them from there, whatever PATH says.
+#
+# Every record that the menu answers with is written to standard output, one line
+# each, as a log of what the device did.
+#
+#   Reading     the viewer shows the reading text      then the menu again
+#   Terminal    the terminal                           then the menu again
+#   Power_off   the power-off command runs             the loop ends
+#   EXIT        the menu's emergency exit              the loop ends, nothing powered off
+#   (empty)     the menu ended without an answer: it   the menu again, after a second
+#               was killed or could not show itself
+#   (other)     no such item                           the menu again
+#
+# Environment:
+#   vornReadingFile  the text that Reading shows (default: reading.txt beside this script)
+#   vornPowerOff     the program that powers the device off, run without arguments
+#                    (default: poweroff)
+# The menu's own settings (vornmenuSleepAfter, vornmenuFontsize, ...) pass through to it.
+
+dir=$(cd "$(dirname "$0")" && pwd) || exit 1
+reading_file=${vornReadingFile:-"$dir/reading.txt"}
+power_off=${vornPowerOff:-poweroff}
+
+if [ ! -x "$dir/vornmenu" ]; then
+    echo "start.sh: no vornmenu in $dir" >&2
+    exit 1
+fi
+
+while :; do
+    record=$("$dir/vornmenu" Reading:book.png Terminal:execute.png Power_off:poweroff.png \
+        -infotext=Choose_an_action -autoselectafter=30 -autoselectoption=Reading)
+    printf '%s\n' "$record"
+    case "$record" in
+        Reading)
+            "$dir/vornmessage" -f "$reading_file"
+            ;;
+        Terminal)
+            "$dir/vnterminal"
+            ;;
+        Power_off)
+            "$power_off"
+            exit
+            ;;
+        EXIT)
+            exit 0
+            ;;
+        "")
+            # A chooser that cannot start would otherwise be restarted without pause.
+            sleep 1
+            ;;
+    esac
+done
