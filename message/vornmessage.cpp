@@ -1,0 +1,129 @@
+#include "vornmessage.h"
+#include "ui_vornmessage.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QScrollBar>
+
+namespace {
+
+// One tap pages by a view less two lines, so consecutive pages share two lines.
+void pageBy(QScrollBar *bar, QAbstractSlider::SliderAction action)
+{
+    const int pageStep = bar->pageStep();
+    bar->setPageStep(pageStep - 2 * bar->singleStep());
+    bar->triggerAction(action);
+    bar->setPageStep(pageStep);
+}
+
+void setPixelSize(QWidget *widget, int size)
+{
+    QFont font = widget->font();
+    font.setPixelSize(size);
+    widget->setFont(font);
+}
+
+} // namespace
+
+VornMessage::VornMessage(QWidget *parent)
+    : QMainWindow(parent),
+      ui(new Ui_VornMessage)
+{
+    ui->setupUi(this);
+    connect(ui->textEdit, SIGNAL(middletap()), this, SLOT(togglemenu()));
+    connect(ui->textEdit, SIGNAL(lefttap()), this, SLOT(pageUp()));
+    connect(ui->textEdit, SIGNAL(righttap()), this, SLOT(pageDown()));
+
+    ui->mainToolBar->hide();
+    ui->menuBar->hide();
+    ui->statusBar->hide();
+    ui->frame->hide();
+
+    ui->textEdit->setReadOnly(true);
+    ui->textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+VornMessage::~VornMessage()
+{
+    delete ui;
+}
+
+// "-f" and a path show the file, whatever follows the path. Otherwise the words are
+// shown up to the first one with a "-" anywhere in it.
+void VornMessage::showArguments(const QStringList &arguments)
+{
+    if (arguments.size() > 2 && arguments.at(1) == "-f") {
+        readfile(arguments.at(2));
+        return;
+    }
+    QString message = "";
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments.at(i).contains('-'))
+            break;
+        message += arguments.at(i) + " ";
+    }
+    puttext(message);
+}
+
+void VornMessage::puttext(QString text)
+{
+    ui->textEdit->setText(text);
+}
+
+// Only a missing file is reported; one that cannot be read shows as empty.
+void VornMessage::readfile(QString path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        ui->textEdit->setText("cannot open file: " + path);
+        return;
+    }
+    // Reading a file that did not open would only make the toolkit warn on stderr.
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        bytes = file.readAll();
+    ui->textEdit->setText(QString::fromLatin1(bytes.constData()));
+    file.close();
+}
+
+void VornMessage::adjustfontsize()
+{
+    QFont font = ui->textEdit->font();
+    font.setPixelSize(ui->textEdit->height() / 30);
+    ui->textEdit->setFont(font);
+    ui->pushButtonClose->setFont(font);
+    ui->pushButtonZoomIn->setFont(font);
+    ui->pushButtonZoomOut->setFont(font);
+}
+
+void VornMessage::on_pushButtonClose_clicked()
+{
+    QCoreApplication::quit();
+}
+
+void VornMessage::togglemenu()
+{
+    ui->frame->setVisible(ui->frame->isHidden());
+}
+
+void VornMessage::pageUp()
+{
+    pageBy(ui->textEdit->verticalScrollBar(), QAbstractSlider::SliderPageStepSub);
+}
+
+void VornMessage::pageDown()
+{
+    pageBy(ui->textEdit->verticalScrollBar(), QAbstractSlider::SliderPageStepAdd);
+}
+
+void VornMessage::on_pushButtonZoomOut_clicked()
+{
+    const int size = ui->textEdit->font().pixelSize() - 10;
+    setPixelSize(ui->textEdit, size < 10 ? 10 : size);
+}
+
+void VornMessage::on_pushButtonZoomIn_clicked()
+{
+    const int size = ui->textEdit->font().pixelSize() + 10;
+    setPixelSize(ui->textEdit, size >= 300 ? 300 : size);
+}

@@ -1,0 +1,39 @@
+#ifndef VORNMESSAGE_H
+#define VORNMESSAGE_H
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class Ui_VornMessage;
+
+// The viewer: one text full-screen, the words of the command line or a file's
+// contents. Taps on the left and right thirds page it, the middle third shows or
+// hides the bar with "zoom out", "close" and "zoom in".
+class VornMessage : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit VornMessage(QWidget *parent = nullptr);
+    ~VornMessage() override;
+
+    // The command line as main() receives it, element 0 being the program.
+    void showArguments(const QStringList &arguments);
+    void puttext(QString text);
+    void readfile(QString path);
+    void adjustfontsize();
+
+private slots:
+    void on_pushButtonClose_clicked();
+    void togglemenu();
+    void pageUp();
+    void pageDown();
+    void on_pushButtonZoomOut_clicked();
+    void on_pushButtonZoomIn_clicked();
+
+private:
+    Ui_VornMessage *ui;
+};
+
+#endif
