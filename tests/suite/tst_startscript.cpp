@@ -1,0 +1,189 @@
+// One round of the device's start-up loop with the installed programs on a private X
+// screen of device size: menu, Terminal, Exit, menu, Reading, close, menu, Power off.
+// A stand-in takes the place of the device's power-off command.
+#include "programrun.h"
+#include "tappoints.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTemporaryDir>
+
+class tst_StartScript : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_StartScript(XScreen *screen) : m_screen(screen) {}
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void oneRound();
+
+private:
+    // The process that shows a full-screen window with this title, once it does.
+    qint64 waitForWindow(const QString &title);
+    bool tap(const QString &name);
+    QImage grab(const QRect &area) const;
+    void saveScreen(const QString &name) const;
+    // Every record that the loop has written so far, one a line.
+    QString records()
+    {
+        m_records += QString::fromLocal8Bit(m_loop.readAllStandardOutput());
+        return m_records;
+    }
+
+    XScreen *m_screen;
+    QTemporaryDir m_scratch;
+    QString m_appDir;
+    QMap<QString, QPoint> m_points;
+    QProcess m_loop;
+    QString m_records;
+};
+
+static QByteArray procEntry(qint64 pid, const char *entry)
+{
+    QFile file(QString("/proc/%1/%2").arg(pid).arg(entry));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+static qint64 parentOf(qint64 pid)
+{
+    // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
+    const QByteArray stat = procEntry(pid, "stat");
+    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+}
+
+void tst_StartScript::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    m_appDir = m_scratch.path() + "/app";
+    ProgramRun install("cmake", {"--install", BUILD_ROOT, "--prefix", m_appDir});
+    QVERIFY(install.run(120000));
+    QVERIFY2(install.exitCode() == 0, install.standardError().constData());
+
+    QFile powerOff(m_scratch.path() + "/poweroff");
+    QVERIFY(powerOff.open(QIODevice::WriteOnly));
+    powerOff.write("#!/bin/sh\necho called >> \"$0.calls\"\n");
+    powerOff.close();
+    QVERIFY(powerOff.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The suspend hook never runs (no vornmenuSleepAfter), but must not suspend this machine if it did.
+    QFile hook(m_appDir + "/onstart/suspend.sh");
+    QVERIFY(hook.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hook.close();
+
+    QFile reading(m_appDir + "/reading.txt");
+    QVERIFY(reading.open(QIODevice::WriteOnly));
+    reading.write("What the device shows for Reading.\n");
+    reading.close();
+
+    QString error;
+    m_points = TapPoints::menu({"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                "-infotext=Choose_an_action"}, &error);
+    m_points.insert(TapPoints::terminal(&error));
+    m_points.insert(TapPoints::viewer(&error));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QDir().mkpath(TEST_OUTPUT_DIR);
+}
+
+void tst_StartScript::cleanup()
+{
+    if (m_loop.state() != QProcess::NotRunning) {
+        m_loop.kill();
+        m_loop.waitForFinished();
+    }
+}
+
+qint64 tst_StartScript::waitForWindow(const QString &title)
+{
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && m_loop.state() == QProcess::Running) {
+        const QByteArray ids = m_screen->client("xdotool", {"search", "--onlyvisible", "--name", "^" + title + "$"});
+        for (const QByteArray &id : ids.split('\n')) {
+            if (id.trimmed().isEmpty())
+                continue;
+            const QString window = QString::fromLatin1(id.trimmed());
+            const QByteArray shell = m_screen->client("xdotool", {"getwindowgeometry", "--shell", window});
+            if (shell.contains("X=0\nY=0\nWIDTH=600\nHEIGHT=800\n"))
+                return m_screen->client("xdotool", {"getwindowpid", window}).trimmed().toLongLong();
+        }
+        QTest::qWait(100);
+    }
+    return 0;
+}
+
+bool tst_StartScript::tap(const QString &name)
+{
+    return m_points.contains(name) && m_screen->tap(m_points.value(name));
+}
+
+QImage tst_StartScript::grab(const QRect &area) const
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+void tst_StartScript::saveScreen(const QString &name) const
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(TEST_OUTPUT_DIR "/startscript-" + name + ".png");
+}
+
+void tst_StartScript::oneRound()
+{
+    QProcessEnvironment environment = m_screen->environment();
+    environment.remove("vornmenuSleepAfter");
+    environment.insert("vornPowerOff", m_scratch.path() + "/poweroff");
+    m_loop.setProcessEnvironment(environment);
+    m_loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_loop.start("sh", {m_appDir + "/start.sh"});
+    QVERIFY(m_loop.waitForStarted());
+
+    // Each program is a child of the loop, run from the application directory.
+    const auto checkProgram = [&](qint64 pid, const QString &program, const QByteArrayList &arguments) {
+        QVERIFY(pid > 0);
+        QCOMPARE(parentOf(pid), m_loop.processId());
+        QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget(), m_appDir + "/" + program);
+        QCOMPARE(procEntry(pid, "cmdline").split('\0').mid(1), arguments + QByteArrayList{""});
+    };
+    const QByteArrayList menuArguments{"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                       "-infotext=Choose_an_action", "-autoselectafter=30", "-autoselectoption=Reading"};
+
+    checkProgram(waitForWindow("VornMenu"), "vornmenu", menuArguments);
+    saveScreen("menu");
+    QVERIFY(tap("row:Terminal"));
+    QTRY_COMPARE_WITH_TIMEOUT(records(), QString("Terminal\n"), 10000);
+
+    checkProgram(waitForWindow("VNTerminal"), "vnterminal", {});
+    saveScreen("terminal");
+    QVERIFY(tap("key:Exit"));
+
+    checkProgram(waitForWindow("VornMenu"), "vornmenu", menuArguments);
+    QVERIFY(tap("row:Reading"));
+    QTRY_COMPARE_WITH_TIMEOUT(records(), QString("Terminal\nReading\n"), 10000);
+
+    checkProgram(waitForWindow("VornMessage"), "vornmessage", {"-f", (m_appDir + "/reading.txt").toLocal8Bit()});
+    // The close button is there once the middle tap has brought up the bar.
+    const QPoint close = m_points.value("pushButtonClose");
+    const QImage noBar = grab(QRect(close - QPoint(20, 10), QSize(40, 20)));
+    QVERIFY(tap("middle"));
+    QTRY_VERIFY(grab(QRect(close - QPoint(20, 10), QSize(40, 20))) != noBar);
+    saveScreen("viewer");
+    QVERIFY(tap("pushButtonClose"));
+
+    checkProgram(waitForWindow("VornMenu"), "vornmenu", menuArguments);
+    QVERIFY(tap("row:Power off"));
+    QVERIFY(m_loop.waitForFinished(15000));
+    QCOMPARE(records(), QString("Terminal\nReading\nPower_off\n"));
+    QCOMPARE(m_loop.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(m_loop.exitCode(), 0);
+
+    QFile calls(m_scratch.path() + "/poweroff.calls");
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray("called\n"));
+}
+
+XSCREEN_TEST_MAIN(tst_StartScript)
+#include "tst_startscript.moc"
