@@ -8,7 +8,8 @@
 #
 #   Reading     the viewer shows the reading text      then the menu again
 #   Terminal    the terminal                           then the menu again
-#   Power_off   the power-off command runs             the loop ends
+#   Power_off   the power-off command runs             the loop ends (if the command
+#                                                      fails: the menu again)
 #   EXIT        the menu's emergency exit              the loop ends, nothing powered off
 #   (empty)     the menu ended without an answer: it   the menu again, after a second
 #               was killed or could not show itself
@@ -41,8 +42,9 @@ while :; do
             "$dir/vnterminal"
             ;;
         Power_off)
-            "$power_off"
-            exit
+            # Should the device not go down, the menu is better than a dead screen.
+            "$power_off" && exit 0
+            echo "start.sh: $power_off failed" >&2
             ;;
         EXIT)
             exit 0

@@ -19,6 +19,7 @@ private slots:
     void records();
     void readingFile();
     void programsFromOwnDirectory();
+    void failedPowerOff();
     void missingChooser();
 
 private:
@@ -203,6 +204,15 @@ void tst_StartLoop::programsFromOwnDirectory()
     QVERIFY(!log().contains("decoy"));
     QCOMPARE(log().value(1), QString("vnterminal|"));
     QCOMPARE(log().value(3), QString("poweroff|"));
+}
+
+void tst_StartLoop::failedPowerOff()
+{
+    writeScript(m_root->path() + "/power off", logCall("poweroff") + "exit 1\n");
+    QVERIFY(runLoop("dash", {"Power_off", "EXIT"}));
+    QCOMPARE(log().mid(1), QStringList({"poweroff|", QString("vornmenu|") + menuArguments}));
+    QVERIFY(m_error.contains("failed"));
+    QCOMPARE(m_exitCode, 0);
 }
 
 void tst_StartLoop::missingChooser()
