@@ -188,6 +188,7 @@ void tst_VornMessage::readfile_data()
     QTest::newRow("zero byte ends the text") << QByteArray("A\0B", 3) << "A";
     QTest::newRow("zero byte first") << QByteArray("\0AB", 3) << "";
     QTest::newRow("carriage returns removed") << QByteArray("one\r\ntwo\r\n") << "one\ntwo\n";
+    QTest::newRow("lone carriage return removed") << QByteArray("one\rtwo") << "onetwo";
     QTest::newRow("bytes are Latin-1") << QByteArray("\xC3\xA9") << QString(QChar(0xC3)) + QChar(0xA9);
     QTest::newRow("every high byte") << QByteArray("\x80\xFF") << QString(QChar(0x80)) + QChar(0xFF);
     QTest::newRow("empty") << QByteArray() << "";
