@@ -1,6 +1,7 @@
 #include "vornmenu.h"
 
 #include <QApplication>
+#include <QScreen>
 
 int main(int argc, char *argv[])
 {
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
             menu.setArgToList(argument);
     }
 
+    // show() returns before the window system applies the full-screen state; sizing
+    // the window to the screen first lets the next step measure its real height.
+    menu.setGeometry(QGuiApplication::primaryScreen()->geometry());
     menu.show();
     menu.setTextEditHeight();
     menu.initAutoSelectionTimer();

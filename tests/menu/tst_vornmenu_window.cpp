@@ -135,6 +135,9 @@ void tst_VornMenuWindow::tapRecord_data()
     QTest::newRow("typical menu") << QStringList{"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
                                                  "-infotext=Choose_an_action"}
                                   << 2 << QByteArray("Power_off") << "menu-typical";
+    // The information area is sized from the full-screen height, which moves the rows.
+    QTest::newRow("tall information area") << QStringList{"-infolines=10", "-infotext=Hi", "A", "B", "C"}
+                                           << 1 << QByteArray("B") << "menu-infolines";
     QTest::newRow("space from the shell") << QStringList{"Start now"} << 0 << QByteArray("Start_now") << QString();
     QTest::newRow("e-acute in UTF-8") << QStringList{"x", QString::fromUtf8("Caf\u00e9_cr\u00e8me")} << 1
                                       << QByteArray("Caf\xe9_cr\xe8me") << QString();
