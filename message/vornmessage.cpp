@@ -1,6 +1,8 @@
 #include "vornmessage.h"
 #include "ui_vornmessage.h"
 
+#include "textloader.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QScrollBar>
@@ -67,7 +69,7 @@ void VornMessage::showArguments(const QStringList &arguments)
 
 void VornMessage::puttext(QString text)
 {
-    ui->textEdit->setText(text);
+    TextLoader::setText(ui->textEdit, text);
 }
 
 // Only a missing file is reported; one that cannot be read shows as empty.
@@ -75,14 +77,14 @@ void VornMessage::readfile(QString path)
 {
     QFile file(path);
     if (!file.exists()) {
-        ui->textEdit->setText("cannot open file: " + path);
+        TextLoader::setText(ui->textEdit, "cannot open file: " + path);
         return;
     }
     // Reading a file that did not open would only make the toolkit warn on stderr.
     QByteArray bytes;
     if (file.open(QIODevice::ReadOnly | QIODevice::Text))
         bytes = file.readAll();
-    ui->textEdit->setText(QString::fromLatin1(bytes.constData()));
+    TextLoader::setText(ui->textEdit, QString::fromLatin1(bytes.constData()));
     file.close();
 }
 

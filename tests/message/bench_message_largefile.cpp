@@ -109,6 +109,8 @@ Figures viewer(const QString &path)
     window.adjustfontsize();
     waitReady(watch);
     figures.ready = seconds(clock);
+    // The rest of a long file follows between events; wait for the last line.
+    waitUntil([&] { return view->document()->blockCount() == lineCount + 1; });
     const QTextBlock last = view->document()->lastBlock();
     waitUntil([&] { return last.layout()->lineCount() > 0; });
     figures.laidOut = seconds(clock);
@@ -195,7 +197,7 @@ int main(int argc, char *argv[])
         std::printf("\n");
     }
     const Figures &last = runs[0].back();
-    std::printf("vornmessage: paragraphs laid out before the start font was set: %d of %d\n",
+    std::printf("vornmessage: paragraphs laid out before the start font was set: %d of %d in the end\n",
                 last.paragraphsBeforeFont, last.paragraphs);
     std::printf("reference: yad --text-info on this file, as the issue measured it: 0.25 s\n");
     return 0;

@@ -93,6 +93,9 @@ private slots:
     void readfile();
     void unreadableFile_data();
     void unreadableFile();
+    void longText_data();
+    void longText();
+    void longTextReplaced();
 
     void form();
     void tapZones_data();
@@ -205,6 +208,50 @@ void tst_VornMessage::readfile()
     Viewer viewer;
     viewer.window.readfile(path);
     QCOMPARE(viewer.view->toPlainText(), shown);
+}
+
+void tst_VornMessage::longText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("many lines") << numberedLines(20000);
+    QTest::newRow("line feeds at slice ends") << QString(50000, '\n');
+    QTest::newRow("one long line") << QString(20000, 'x');
+    QTest::newRow("long line, then lines") << QString(20000, 'y') + numberedLines(20000);
+}
+
+// A long text shows at once and the rest follows; the document ends up as the
+// toolkit's setText() makes it, paragraph for paragraph, with the view's font.
+void tst_VornMessage::longText()
+{
+    QFETCH(QString, text);
+
+    QTextEdit reference;
+    reference.setText(text);
+
+    Viewer viewer;
+    viewer.window.puttext(text);
+    QVERIFY(viewer.show());
+    viewer.window.adjustfontsize();
+    QVERIFY(viewer.view->toPlainText().size() <= text.size());
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.view->toPlainText().size(), text.size(), 30000);
+    QCOMPARE(viewer.view->toPlainText(), text);
+    QCOMPARE(viewer.view->document()->blockCount(), reference.document()->blockCount());
+    QCOMPARE(viewer.view->document()->lastBlock().charFormat().font().pixelSize(),
+             viewer.view->document()->firstBlock().charFormat().font().pixelSize());
+    QVERIFY(!viewer.view->document()->isUndoAvailable());
+}
+
+// A new text while a long one is still arriving replaces it for good.
+void tst_VornMessage::longTextReplaced()
+{
+    Viewer viewer;
+    viewer.window.puttext(numberedLines(20000));
+    QVERIFY(viewer.show());
+    QVERIFY(viewer.view->toPlainText().size() < numberedLines(20000).size());
+    viewer.window.puttext("Battery low ");
+    QTest::qWait(200);
+    QCOMPARE(viewer.view->toPlainText(), QString("Battery low "));
 }
 
 void tst_VornMessage::unreadableFile_data()
