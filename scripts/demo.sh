@@ -7,7 +7,7 @@
 # With a desktop (DISPLAY set) it runs in a nested X server window (Xephyr): the mouse
 # is the finger, and Power off or the emergency exit ends the demo. Without a display,
 # or with --tour, it runs headless under Xvfb as a scripted tour tapped by xdotool:
-# menu, terminal (a command typed on the keys and run, its output, Exit), menu, viewer
+# menu, terminal (uname -a typed on the keys and run, its output, Exit), menu, viewer
 # (a page on, the button bar, zoom, close), menu, Power off. Every screen of the tour
 # is saved as a PNG in build/demo/, every record that start.sh read is printed, and it
 # ends by itself. Nothing is ever powered off or suspended: stand-ins take the place
@@ -31,9 +31,10 @@ build=$(cd "$build" && pwd)
 say() { printf 'demo: %s\n' "$*"; }
 fail() { printf 'demo: %s\n' "$*" >&2; exit 1; }
 
-tool="$build/tests/suite/demotool"
+tools="$build/tests/suite"
 for program in "$build/menu/vornmenu" "$build/terminal/vnterminal" \
-        "$build/message/vornmessage" "$tool"; do
+        "$build/message/vornmessage" "$tools/screengrab" "$tools/tappoints-menu" \
+        "$tools/tappoints-terminal" "$tools/tappoints-viewer"; do
     [ -x "$program" ] || fail "$program is not built; run make build first"
 done
 
@@ -155,10 +156,12 @@ start_server Xvfb -screen 0 600x800x24
 
 # Where to tap, read from the programs' own windows built at this screen size (the
 # menu with start.sh's items).
-"$tool" points menu Reading:book.png Terminal:execute.png Power_off:poweroff.png \
-    -infotext=Choose_an_action > "$work/points" 2>> "$work/tool.log"
-"$tool" points terminal >> "$work/points" 2>> "$work/tool.log"
-"$tool" points viewer >> "$work/points" 2>> "$work/tool.log"
+{
+    "$tools/tappoints-menu" Reading:book.png Terminal:execute.png Power_off:poweroff.png \
+        -infotext=Choose_an_action
+    "$tools/tappoints-terminal"
+    "$tools/tappoints-viewer"
+} > "$work/points" 2>> "$work/tools.log" || fail "no tap points (see $work/tools.log)"
 
 tap() {
     point=$(awk -F '\t' -v name="$1" '$1 == name { print $2, $3 }' "$work/points")
@@ -172,7 +175,7 @@ shot=0
 screenshot() {
     shot=$((shot + 1))
     file=$(printf '%s/%02d-%s.png' "$shots" "$shot" "$1")
-    "$tool" grab "$file" 2>> "$work/tool.log" || fail "cannot grab the screen"
+    "$tools/screengrab" "$file" 2>> "$work/tools.log" || fail "cannot grab the screen"
     say "screen $(basename "$file")"
 }
 
@@ -215,7 +218,8 @@ wait_record
 
 wait_window VNTerminal
 screenshot terminal
-for key in l s " " /; do
+# A command whose output fits the page together with "stderr:" and "finished".
+for key in u n a m e " " - a; do
     tap "key:$key" 0.3
 done
 screenshot terminal-typed
@@ -254,6 +258,7 @@ done
 wait "$loop_pid" || fail "start.sh failed (see $work/start.log)"
 loop_pid=""
 [ -e "$work/powered-off" ] || fail "start.sh did not run the power-off command"
+say "start.sh ran the power-off command (a stand-in) and ended"
 
-say "records in order: $(tr '\n' ' ' < "$work/records")"
+say "records in order: $(tr '\n' ' ' < "$work/records" | sed 's/ $//')"
 say "$shot screens saved in $shots"

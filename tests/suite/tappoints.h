@@ -4,23 +4,25 @@
 #include <QMap>
 #include <QPoint>
 #include <QString>
-#include <QStringList>
 
-// Where a finger has to land on the real programs' windows. Each function builds the
-// program's window in this process, the way the program's main() does, full-screen on
-// the current screen (same size, fonts and layout as the real program gets there),
-// reads the positions of its widgets in screen coordinates and closes it again.
+class QMainWindow;
+class QWidget;
+
+// Where a finger has to land on a program's real window. The tappoints-* tools build
+// the program's window in their own process, the way the program's main() does, on
+// the same X screen (same size, fonts and layout as the real program gets there), and
+// print the screen positions of its widgets. The terminal and the viewer each have a
+// class MyTextEdit of their own, so each program gets a tool of its own.
 class TapPoints
 {
 public:
-    // "row:<label as shown>" for every row, for the chooser run with these arguments.
-    static QMap<QString, QPoint> menu(const QStringList &arguments, QString *error);
-    // "key:<label>" for every key of the on-screen keyboard ("key: " is the space bar),
-    // and the four buttons under the command line by object name.
-    static QMap<QString, QPoint> terminal(QString *error);
-    // "left", "middle", "right": inside each third of the text view, with the button bar
-    // shown or hidden; the three bar buttons by object name, with the bar shown.
-    static QMap<QString, QPoint> viewer(QString *error);
+    static void makeFullScreen(QMainWindow *window);
+    // The window manager gives the window the whole screen a moment after it is
+    // mapped; positions read before that would be those of the design size.
+    static bool waitForFullScreen(QMainWindow *window, QString *error);
+    static QPoint centreOf(const QWidget *widget);
+    // Prints "name<TAB>x<TAB>y" lines, or the error; the result is main()'s.
+    static int print(const QMap<QString, QPoint> &points, const QString &error);
 };
 
 #endif

@@ -2,7 +2,6 @@
 // screen of device size: menu, Terminal, Exit, menu, Reading, close, menu, Power off.
 // A stand-in takes the place of the device's power-off command.
 #include "programrun.h"
-#include "tappoints.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -27,6 +26,7 @@ private slots:
 private:
     // The process that shows a full-screen window with this title, once it does.
     qint64 waitForWindow(const QString &title);
+    bool readTapPoints(const QString &tool, const QStringList &arguments);
     bool tap(const QString &name);
     QImage grab(const QRect &area) const;
     void saveScreen(const QString &name) const;
@@ -81,12 +81,10 @@ void tst_StartScript::initTestCase()
     reading.write("What the device shows for Reading.\n");
     reading.close();
 
-    QString error;
-    m_points = TapPoints::menu({"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
-                                "-infotext=Choose_an_action"}, &error);
-    m_points.insert(TapPoints::terminal(&error));
-    m_points.insert(TapPoints::viewer(&error));
-    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(readTapPoints("tappoints-menu", {"Reading:book.png", "Terminal:execute.png",
+                                             "Power_off:poweroff.png", "-infotext=Choose_an_action"}));
+    QVERIFY(readTapPoints("tappoints-terminal", {}));
+    QVERIFY(readTapPoints("tappoints-viewer", {}));
     QDir().mkpath(TEST_OUTPUT_DIR);
 }
 
@@ -114,6 +112,19 @@ qint64 tst_StartScript::waitForWindow(const QString &title)
         QTest::qWait(100);
     }
     return 0;
+}
+
+// Each tool builds its program's window on this screen and prints "name<TAB>x<TAB>y".
+bool tst_StartScript::readTapPoints(const QString &tool, const QStringList &arguments)
+{
+    bool ok = false;
+    const QByteArray lines = m_screen->client(TAPPOINTS_DIR "/" + tool, arguments, &ok);
+    for (const QByteArray &line : lines.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            m_points.insert(QString::fromUtf8(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
+    }
+    return ok;
 }
 
 bool tst_StartScript::tap(const QString &name)

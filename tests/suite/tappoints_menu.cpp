@@ -1,0 +1,39 @@
+// tappoints-menu ARGUMENTS...: "row:<label as shown>" for every row in view of the
+// chooser run with these arguments.
+#include "tappoints.h"
+#include "vornmenu.h"
+
+#include <QApplication>
+#include <QListWidget>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    VornMenu window;
+    TapPoints::makeFullScreen(&window);
+    window.initTimer(QString());
+    window.setFontsize("44");
+    window.setMenuBarFontsize("50");
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    for (QString argument : arguments) {
+        argument.replace('_', ' ');
+        if (!argument.startsWith('-'))
+            window.setArgToList(argument);
+        else if (!argument.startsWith("-autoselect"))
+            window.procDashArgument(argument);
+    }
+    window.show();
+    window.setTextEditHeight();
+
+    QString error;
+    QMap<QString, QPoint> points;
+    if (TapPoints::waitForFullScreen(&window, &error)) {
+        const QListWidget *list = window.findChild<QListWidget *>("listWidget");
+        for (int row = 0; list && row < list->count(); ++row) {
+            const QRect rect = list->visualItemRect(list->item(row));
+            if (list->viewport()->rect().contains(rect.center()))
+                points.insert("row:" + list->item(row)->text(), list->viewport()->mapToGlobal(rect.center()));
+        }
+    }
+    return TapPoints::print(points, error);
+}
