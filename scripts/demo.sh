@@ -32,11 +32,21 @@ say() { printf 'demo: %s\n' "$*"; }
 fail() { printf 'demo: %s\n' "$*" >&2; exit 1; }
 
 tools="$build/tests/suite"
-for program in "$build/menu/vornmenu" "$build/terminal/vnterminal" \
-        "$build/message/vornmessage" "$tools/screengrab" "$tools/tappoints-menu" \
-        "$tools/tappoints-terminal" "$tools/tappoints-viewer"; do
-    [ -x "$program" ] || fail "$program is not built; run make build first"
-done
+missing() {
+    for program in "$build/menu/vornmenu" "$build/terminal/vnterminal" \
+            "$build/message/vornmessage" "$tools/screengrab" "$tools/tappoints-menu" \
+            "$tools/tappoints-terminal" "$tools/tappoints-viewer"; do
+        [ -x "$program" ] || { echo "$program"; return 0; }
+    done
+    return 1
+}
+# A build directory configured before the demo's tools existed needs configuring again.
+if missing > /dev/null; then
+    cmake -S "$top" -B "$build" > /dev/null && cmake --build "$build" --parallel "$(nproc)" > /dev/null
+    if program=$(missing); then
+        fail "$program is not built"
+    fi
+fi
 
 # The application directory as it is installed, and a scratch directory beside it for
 # the X server, the stand-ins and the records.
