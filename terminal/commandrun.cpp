@@ -1,0 +1,183 @@
+#include "commandrun.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+CommandRun::CommandRun()
+{
+}
+
+CommandRun::~CommandRun()
+{
+    if (process.state() != QProcess::NotRunning) {
+        disconnect(&process, nullptr, this, nullptr);
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+void CommandRun::run(const QString &program, const QStringList &arguments, int timeout,
+                     QWidget *stopArea)
+{
+    connect(&process, &QProcess::readyReadStandardOutput, this,
+            [this] { output.keep(process.readAllStandardOutput()); });
+    connect(&process, &QProcess::readyReadStandardError, this,
+            [this] { error.keep(process.readAllStandardError()); });
+
+    process.start(program, arguments, QIODevice::ReadWrite);
+    // Nothing is ever written to the child: a command that reads its input finds
+    // its end at once instead of waiting for a keyboard it cannot have.
+    process.closeWriteChannel();
+
+    if (timeout != 0 && process.state() != QProcess::NotRunning) {
+        QEventLoop loop;
+        connect(&process, &QProcess::stateChanged, &loop, [&loop](QProcess::ProcessState state) {
+            if (state == QProcess::NotRunning)
+                loop.quit();
+        });
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        if (timeout > 0)
+            limit.start(timeout);
+        QTimer stopDelayTimer;
+        stopDelayTimer.setSingleShot(true);
+        connect(&stopDelayTimer, &QTimer::timeout, this, [this, stopArea, &loop] {
+            showStopButton(stopArea);
+            connect(stopButton, &QPushButton::clicked, &loop, [this, &loop] {
+                stopTapped = true;
+                loop.quit();
+            });
+        });
+        if (stopArea)
+            stopDelayTimer.start(stopDelay);
+
+        QCoreApplication::instance()->installEventFilter(this);
+        loop.exec();
+        QCoreApplication::instance()->removeEventFilter(this);
+        delete stopButton;
+        stopButton = nullptr;
+    }
+
+    // The output is what has been gathered by the end of the wait; whatever the
+    // child writes after that is never shown.
+    output.keep(process.readAllStandardOutput());
+    error.keep(process.readAllStandardError());
+    disconnect(&process, nullptr, this, nullptr);
+}
+
+void CommandRun::showStopButton(QWidget *stopArea)
+{
+    stopButton = new QPushButton(tr("stop"), stopArea->parentWidget());
+    stopButton->setObjectName("stopButton");
+    stopButton->setStyleSheet("color: black; background-color:#B2B2B2; border: 4px solid black; "
+                              "border-radius: 20px; ");
+    QFont font;
+    font.setPixelSize(40);
+    stopButton->setFont(font);
+    stopButton->setGeometry(stopArea->geometry());
+    stopButton->raise();
+    stopButton->show();
+}
+
+// Every tap, key, wheel or touch goes nowhere but to the stop button while the
+// child runs; repainting and the child's pipes still work.
+bool CommandRun::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+        return watched->isWidgetType() && watched != stopButton;
+    default:
+        return false;
+    }
+}
+
+void CommandRun::Channel::keep(const QByteArray &chunk)
+{
+    if (full)
+        return;
+    const int room = maxChannelBytes - bytes.size();
+    int kept = 0;
+    while (kept < chunk.size() && kept < room) {
+        const char c = chunk.at(kept);
+        // Nothing after a zero byte is ever shown.
+        if (c == '\0') {
+            full = true;
+            break;
+        }
+        // Both start a paragraph in the view.
+        if (c == '\n' || c == '\r') {
+            if (lines == maxChannelLines) {
+                full = true;
+                break;
+            }
+            ++lines;
+        }
+        ++kept;
+    }
+    bytes.append(chunk.constData(), kept);
+    if (bytes.size() >= maxChannelBytes)
+        full = true;
+}
+
+QString CommandRun::outputText(const QByteArray &standardOutput, const QByteArray &standardError)
+{
+    // A paragraph separator between the pieces: a line feed there would pair with
+    // a carriage return at the end of a piece and count as one line break with it.
+    const QChar separator = QChar::ParagraphSeparator;
+    return QString::fromLatin1(standardOutput.constData()) + separator + QLatin1String("stderr:")
+            + separator + QString::fromLatin1(standardError.constData()) + separator
+            + QLatin1String("finished");
+}
+
+namespace {
+
+int longestUnbrokenRun(const QString &text)
+{
+    int longest = 0;
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        longest = qMax(longest, run);
+    }
+    return longest;
+}
+
+} // namespace
+
+// One plain-text load gives the document that four appended paragraphs would: a
+// line break inside a piece starts a paragraph there too. It is laid out once
+// instead of after every piece, and markup stays as typed.
+void CommandRun::showOutput(QTextEdit *view, const QByteArray &standardOutput,
+                            const QByteArray &standardError)
+{
+    const QString text = outputText(standardOutput, standardError);
+    // Word wrapping searches a run without spaces to its end for every line it
+    // lays out, which takes minutes for a run of a few hundred thousand
+    // characters. Such a run is far wider than the view and is broken anywhere in
+    // either mode, so output that holds one is wrapped anywhere throughout.
+    view->setWordWrapMode(longestUnbrokenRun(text) > maxWordWrappedRun
+                                  ? QTextOption::WrapAnywhere
+                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    view->setPlainText(text);
+}

@@ -1,0 +1,25 @@
+#ifndef MYTEXTEDIT_H
+#define MYTEXTEDIT_H
+
+#include <QTextEdit>
+
+// The terminal's output view. A press becomes one of four zone signals: the left
+// and right thirds page, the middle third zooms in (upper half) or out (lower half).
+class MyTextEdit : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    explicit MyTextEdit(QWidget *parent = nullptr);
+
+signals:
+    void lefttap();
+    void middlehightap();
+    void middlelowtap();
+    void righttap();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+#endif

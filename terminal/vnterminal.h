@@ -1,0 +1,72 @@
+#ifndef VNTERMINAL_H
+#define VNTERMINAL_H
+
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QString>
+
+class Button;
+class QToolButton;
+class Ui_VNTerminal;
+
+// The terminal: a command line typed on an on-screen keyboard, run either directly
+// as a program with arguments or through a one-line shell script, its output shown
+// on a page of its own, and a history of the lines entered.
+class VNTerminal : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit VNTerminal(QWidget *parent = nullptr);
+    ~VNTerminal() override;
+
+    void adjustkeysize();
+
+private slots:
+    void digitClicked();
+    void enter();
+    void backspaceClicked();
+    void delClicked();
+    void setCase();
+    void makescreenshot();
+    void clearAll();
+    void adjustfunctionkeysize(QToolButton *btn);
+    void movecursorleft();
+    void movecursorright();
+    void movecursormaxleft();
+    void movecursormaxright();
+    void exitnow();
+    void on_pushButton_clicked();
+    void on_pushButton_2_clicked();
+    void pageUp();
+    void pageDown();
+    void zoomin();
+    void zoomout();
+    void on_pushButton_3_clicked();
+    void on_pushButton_4_clicked();
+    void on_listWidget_clicked(const QModelIndex &index);
+
+private:
+    Button *createButton(const QString &text, QString &styleSheet, const char *member);
+    void runCommand(const QString &program, const QStringList &arguments);
+
+    Ui_VNTerminal *ui;
+    QString lowerKeys;
+    QString upperKeys;
+    Button *keyButtons[48];
+    Button *backspaceButton;
+    Button *clearAllButton;
+    Button *capsButton;
+    Button *enterButton;
+    Button *rightButton;
+    Button *leftButton;
+    Button *maxRightButton;
+    Button *maxLeftButton;
+    Button *exitButton;
+    Button *delButton;
+    bool upperCase;
+    bool directMode;
+    int timeout;
+};
+
+#endif
