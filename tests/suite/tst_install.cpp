@@ -41,12 +41,8 @@ void tst_Install::layout_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("executable");
     QTest::newRow("vornmenu") << "vornmenu" << true;
-#ifdef VNTERMINAL_PATH
     QTest::newRow("vnterminal") << "vnterminal" << true;
-#endif
-#ifdef VORNMESSAGE_PATH
     QTest::newRow("vornmessage") << "vornmessage" << true;
-#endif
     QTest::newRow("start-up script") << "start.sh" << true;
     QTest::newRow("suspend hook") << "onstart/suspend.sh" << true;
     for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})

@@ -81,12 +81,8 @@ void tst_Package::contents_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("mode");
     QTest::newRow("vornmenu") << "vornmenu" << "-rwxr-xr-x";
-#ifdef VNTERMINAL_PATH
     QTest::newRow("vnterminal") << "vnterminal" << "-rwxr-xr-x";
-#endif
-#ifdef VORNMESSAGE_PATH
     QTest::newRow("vornmessage") << "vornmessage" << "-rwxr-xr-x";
-#endif
     QTest::newRow("start-up script") << "start.sh" << "-rwxr-xr-x";
     QTest::newRow("suspend hook") << "onstart/suspend.sh" << "-rwxr-xr-x";
     for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})
@@ -116,12 +112,8 @@ void tst_Package::extractedMenuAnswers()
 void tst_Package::extractedProgramsStart_data()
 {
     QTest::addColumn<QString>("program");
-#ifdef VNTERMINAL_PATH
     QTest::newRow("vnterminal") << "vnterminal";
-#endif
-#ifdef VORNMESSAGE_PATH
     QTest::newRow("vornmessage") << "vornmessage";
-#endif
 }
 
 // The terminal and the viewer end only by a tap: they must still be up after a while,
