@@ -156,7 +156,8 @@ void tst_StartScript::oneRound()
     const auto checkProgram = [&](qint64 pid, const QString &program, const QByteArrayList &arguments) {
         QVERIFY(pid > 0);
         QCOMPARE(parentOf(pid), m_loop.processId());
-        QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget(), m_appDir + "/" + program);
+        QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget(),
+                 QFileInfo(m_appDir + "/" + program).canonicalFilePath());
         QCOMPARE(procEntry(pid, "cmdline").split('\0').mid(1), arguments + QByteArrayList{""});
     };
     const QByteArrayList menuArguments{"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
