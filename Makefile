@@ -19,5 +19,13 @@ demo: build
 bench: build
 	scripts/bench.sh
 
+# Into the application directory /opt/vorn, or PREFIX=dir for another one.
+install: build
+	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# build/vorn_<version>_<arch>.deb
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 clean:
 	rm -rf $(BUILD)
