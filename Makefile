@@ -2,6 +2,7 @@
 # what is missing first (scripts/setup.sh).
 BUILD := build
 JOBS  ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all build test demo bench install package clean
 
