@@ -74,6 +74,8 @@ void CommandRun::showStopButton(QWidget *stopArea)
 {
     stopButton = new QPushButton(tr("stop"), stopArea->parentWidget());
     stopButton->setObjectName("stopButton");
+    // The command line keeps the focus, as it does through any other run.
+    stopButton->setFocusPolicy(Qt::NoFocus);
     stopButton->setStyleSheet("color: black; background-color:#B2B2B2; border: 4px solid black; "
                               "border-radius: 20px; ");
     QFont font;

@@ -1,14 +1,350 @@
+// The real terminal in a real full-screen window, tapped with xdotool: typing with
+// CAPS, file mode writing a file through the shell, the output and history pages,
+// recalling a line, the screenshot command, the stop button for a child that never
+// ends, and the Exit key.
+//
+// The same window is built in this process at the same size, never shown on the
+// screen, to learn where the keys lie and how each page must look.
+#include "commandrun.h"
+#include "programrun.h"
+#include "vnterminal.h"
 #include "xscreen.h"
+
 #include <QtTest>
+#include <QAbstractScrollArea>
+#include <QDir>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+const QString lowerKeys = QString("`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./ ");
+const QString upperKeys = QString("~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:\"ZXCVBNM<>? ");
+
+QByteArray fileContents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// The processes whose parent is `pid`, by command name.
+QStringList childrenOf(qint64 pid)
+{
+    QStringList names;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (open > 0 && fields.size() > 1 && fields.at(1).toLongLong() == pid)
+            names << QString::fromLatin1(line.mid(open + 1, close - open - 1));
+    }
+    return names;
+}
+
+qint64 residentKilobytes(qint64 pid)
+{
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+} // namespace
+
 class tst_VNTerminalWindow : public QObject
 {
     Q_OBJECT
+
 public:
     explicit tst_VNTerminalWindow(XScreen *screen) : m_screen(screen) {}
+
 private slots:
-    void placeholder() {}
+    void initTestCase();
+    void cleanup();
+
+    void typeRunRecallExit();
+    void screenshotCommand();
+    void stopNeverEndingChild_data();
+    void stopNeverEndingChild();
+
 private:
+    bool startTerminal();
+    void tap(QWidget *widget, const QPoint &offset = QPoint(-1, -1));
+    void typeLine(const QString &line);
+    QImage onScreen(QWidget *widget) const;
+    QImage expected(QWidget *widget) const;
+    static QSize comparedSize(QWidget *widget);
+    void saveScreen(const QString &name) const;
+
+    template<typename T> T *model(const char *name) const { return m_model->findChild<T *>(name); }
+    QToolButton *modelKey(const QString &text) const;
+
     XScreen *m_screen;
+    std::unique_ptr<VNTerminal> m_model;
+    std::unique_ptr<QTemporaryDir> m_appDir;
+    std::unique_ptr<QTemporaryDir> m_workDir;
+    std::unique_ptr<ProgramRun> m_run;
+    bool m_upperCase = false;
 };
+
+void tst_VNTerminalWindow::initTestCase()
+{
+    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
+    m_model.reset(new VNTerminal);
+    m_model->setAttribute(Qt::WA_DontShowOnScreen);
+    m_model->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    m_model->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    m_model->show();
+    m_model->adjustkeysize();
+    QCOMPARE(m_model->size(), m_screen->size());
+}
+
+void tst_VNTerminalWindow::cleanup()
+{
+    m_run.reset();
+    m_appDir.reset();
+    m_workDir.reset();
+    m_upperCase = false;
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    model<QListWidget>("listWidget")->clear();
+}
+
+// A copy of the program in an application directory of its own, so that its
+// command file and screenshots go there, started in a working directory of its own.
+bool tst_VNTerminalWindow::startTerminal()
+{
+    m_appDir.reset(new QTemporaryDir);
+    m_workDir.reset(new QTemporaryDir);
+    const QString program = m_appDir->path() + "/vnterminal";
+    if (!QFile::copy(VNTERMINAL_PATH, program))
+        return false;
+    m_run.reset(new ProgramRun(program, {}, m_screen->environment()));
+    m_run->process().setWorkingDirectory(m_workDir->path());
+    return m_run->start() && m_screen->waitForWindow(m_run->pid());
+}
+
+QToolButton *tst_VNTerminalWindow::modelKey(const QString &text) const
+{
+    const QList<QToolButton *> keys = model<QFrame>("frame")->findChildren<QToolButton *>();
+    for (QToolButton *key : keys) {
+        if (key->text() == text)
+            return key;
+    }
+    return nullptr;
+}
+
+// Taps the real window where `widget` of the model lies (at its centre by default).
+void tst_VNTerminalWindow::tap(QWidget *widget, const QPoint &offset)
+{
+    QVERIFY(widget);
+    const QPoint inside = offset.x() < 0 ? widget->rect().center() : offset;
+    QVERIFY(m_screen->tap(widget->mapTo(m_model.get(), inside)));
+}
+
+// Types a line on the keys, tapping CAPS whenever the next character needs the
+// other case. The model's keys keep their unshifted texts, so keys are found by
+// position in the unshifted string.
+void tst_VNTerminalWindow::typeLine(const QString &line)
+{
+    for (const QChar c : line) {
+        int index = c == ' ' ? 47 : -1;
+        bool upper = m_upperCase;
+        if (index < 0 && lowerKeys.indexOf(c) >= 0) {
+            index = lowerKeys.indexOf(c);
+            upper = false;
+        } else if (index < 0 && upperKeys.indexOf(c) >= 0) {
+            index = upperKeys.indexOf(c);
+            upper = true;
+        }
+        QVERIFY2(index >= 0, qPrintable(QString(c)));
+        if (upper != m_upperCase) {
+            tap(modelKey("CAPS"));
+            m_upperCase = upper;
+        }
+        tap(modelKey(QString(lowerKeys.at(index))));
+    }
+}
+
+// Text views are compared without their right edge, where one of the two may
+// already show a scroll bar that the other is still laying out.
+QImage tst_VNTerminalWindow::onScreen(QWidget *widget) const
+{
+    const QRect area(widget->mapTo(m_model.get(), QPoint(0, 0)), comparedSize(widget));
+    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage tst_VNTerminalWindow::expected(QWidget *widget) const
+{
+    return widget->grab(QRect(QPoint(0, 0), comparedSize(widget))).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QSize tst_VNTerminalWindow::comparedSize(QWidget *widget)
+{
+    if (qobject_cast<QAbstractScrollArea *>(widget->parentWidget()))
+        return QSize(widget->width() - 40, widget->height());
+    return widget->size();
+}
+
+void tst_VNTerminalWindow::saveScreen(const QString &name) const
+{
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QString(TEST_OUTPUT_DIR) + "/" + name, "png");
+}
+
+void tst_VNTerminalWindow::typeRunRecallExit()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    // The keys are fitted as in this process: same labels, same fonts.
+    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    saveScreen("vnterminal-keyboard.png");
+
+    tap(model<QPushButton>("pushButton_2"));
+    const QString line = "echo \"A&b|c!\" >k.txt";
+    typeLine(line);
+    if (m_upperCase) {
+        tap(modelKey("CAPS"));
+        m_upperCase = false;
+    }
+    saveScreen("vnterminal-typed.png");
+    tap(modelKey("Enter"));
+
+    const QString written = m_workDir->path() + "/k.txt";
+    QTRY_COMPARE(fileContents(written), QByteArray("A&b|c!\n"));
+    QCOMPARE(fileContents(m_appDir->path() + "/temp.sh"), line.toUtf8());
+
+    // The output page with the markers only.
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    CommandRun::showOutput(view, QByteArray(), QByteArray());
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+    view->verticalScrollBar()->setValue(0);
+    QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
+    saveScreen("vnterminal-output.png");
+
+    // The history page: the line, once.
+    QListWidget *history = model<QListWidget>("listWidget");
+    history->addItem(line);
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_3_clicked");
+    tap(model<QPushButton>("pushButton_3"));
+    QTRY_COMPARE(onScreen(history->viewport()), expected(history->viewport()));
+
+    // A tap on the row recalls it; Enter on the keyboard page runs it again.
+    QVERIFY(QFile::remove(written));
+    tap(history->viewport(), history->visualItemRect(history->item(0)).center());
+    tap(model<QPushButton>("pushButton"));
+    tap(modelKey("Enter"));
+    QTRY_COMPARE(fileContents(written), QByteArray("A&b|c!\n"));
+
+    // Still one row: below the first row the list looks as with one row.
+    tap(model<QPushButton>("pushButton_3"));
+    const QRect firstRow = history->visualItemRect(history->item(0));
+    const QRect below(0, firstRow.bottom() + 1, history->viewport()->width(),
+                      history->viewport()->height() - firstRow.bottom() - 1);
+    QTRY_COMPARE(onScreen(history->viewport()).copy(below), expected(history->viewport()).copy(below));
+
+    tap(model<QPushButton>("pushButton"));
+    tap(modelKey("Exit"));
+    QVERIFY(m_run->finish(10000));
+    QVERIFY(m_run->exitedNormally());
+    QCOMPARE(m_run->exitCode(), 0);
+    QVERIFY(m_run->standardOutput().isEmpty());
+}
+
+void tst_VNTerminalWindow::screenshotCommand()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    typeLine("vnt:");
+    // The shifted labels, "&" among them, in the record too.
+    QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
+    saveScreen("vnterminal-keyboard-caps.png");
+    typeLine("ss");
+    tap(modelKey("Enter"));
+    QDir appDir(m_appDir->path());
+    QTRY_COMPARE(appDir.entryList({ "screen*.png" }, QDir::Files).size(), 1);
+    const QString name = appDir.entryList({ "screen*.png" }, QDir::Files).first();
+    QVERIFY2(QRegularExpression("^screen\\d{14}\\.png$").match(name).hasMatch(), qPrintable(name));
+    QImage shot;
+    QTRY_VERIFY(shot.load(appDir.filePath(name), "png"));
+    QCOMPARE(shot.size(), m_screen->size());
+
+    tap(modelKey("Exit"));
+    QVERIFY(m_run->finish(10000));
+    QCOMPARE(m_run->exitCode(), 0);
+}
+
+void tst_VNTerminalWindow::stopNeverEndingChild_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QByteArray>("gathered");
+
+    QTest::newRow("never ends") << "sleep 1000" << QByteArray();
+    QTest::newRow("floods its output") << "yes" << QByteArray("y\n").repeated(CommandRun::maxChannelLines);
+}
+
+// No time-out is set: the "stop" button over the keyboard is the way out.
+void tst_VNTerminalWindow::stopNeverEndingChild()
+{
+    QFETCH(QString, line);
+    QFETCH(QByteArray, gathered);
+
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    typeLine(line);
+    tap(modelKey("Enter"));
+    const QString program = line.split(' ').first();
+    QTRY_VERIFY(childrenOf(m_run->pid()).contains(program));
+
+    // The stop button comes up over the keyboard.
+    QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
+    saveScreen("vnterminal-stop-" + program + ".png");
+    // The page buttons stay deaf meanwhile.
+    tap(model<QPushButton>("pushButton_3"));
+    // A flood is kept to its head while it goes on.
+    QTest::qWait(1500);
+    QVERIFY(childrenOf(m_run->pid()).contains(program));
+    const qint64 resident = residentKilobytes(m_run->pid());
+    QVERIFY2(resident > 0 && resident < 300 * 1024, qPrintable(QString::number(resident)));
+
+    tap(keyboard);
+    QTRY_VERIFY(!childrenOf(m_run->pid()).contains(program));
+    // The output page, not the history page tapped during the run.
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    CommandRun::showOutput(view, gathered, QByteArray());
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+    view->verticalScrollBar()->setValue(0);
+    QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
+
+    // The window takes taps again.
+    tap(model<QPushButton>("pushButton"));
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    tap(modelKey("Exit"));
+    QVERIFY(m_run->finish(10000));
+    QVERIFY(m_run->exitedNormally());
+    QCOMPARE(m_run->exitCode(), 0);
+}
+
 XSCREEN_TEST_MAIN(tst_VNTerminalWindow)
 #include "tst_vnterminal_window.moc"
