@@ -878,7 +878,7 @@ void tst_VNTerminal::timeouts_data()
     const QStringList both = { "early", "late", "", "stderr:", "", "finished" };
     const QStringList nothing = { "", "stderr:", "", "finished" };
     QTest::newRow("no limit at start") << QStringList() << both;
-    QTest::newRow("300 ms") << QStringList{ "vnt:timeout=300" } << early;
+    QTest::newRow("700 ms") << QStringList{ "vnt:timeout=700" } << early;
     QTest::newRow("empty value is 0") << QStringList{ "vnt:timeout=" } << nothing;
     QTest::newRow("not a number is 0") << QStringList{ "echo vnt:timeout=5" } << nothing;
     QTest::newRow("both markers are the time-out") << QStringList{ "vnt:fsize=24 vnt:timeout=" } << nothing;
@@ -895,7 +895,7 @@ void tst_VNTerminal::timeouts()
     for (const QString &line : lines)
         enterLine(line);
     QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
-    enterLine("echo early; sleep 1.5; echo late");
+    enterLine("echo early; sleep 2; echo late");
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(view()->isVisible());
     QCOMPARE(view()->font().pixelSize(), 40);
@@ -955,6 +955,8 @@ void tst_VNTerminal::directMode_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QStringList>("expected");
 
+    QTest::newRow("ls with runs of spaces")
+            << "ls   -d  /  /tmp " << QStringList({ "/", "/tmp", "", "stderr:", "", "finished" });
     QTest::newRow("runs of spaces are one separator")
             << "  printf   [%s]   -l  /  " << QStringList({ "[-l][/]", "stderr:", "", "finished" });
     QTest::newRow("nothing is interpreted")
