@@ -1,22 +1,13 @@
 #include "vornmessage.h"
 #include "ui_vornmessage.h"
 
+#include "pagestep.h"
 #include "textloader.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QScrollBar>
 
 namespace {
-
-// One tap pages by a view less two lines, so consecutive pages share two lines.
-void pageBy(QScrollBar *bar, QAbstractSlider::SliderAction action)
-{
-    const int pageStep = bar->pageStep();
-    bar->setPageStep(pageStep - 2 * bar->singleStep());
-    bar->triggerAction(action);
-    bar->setPageStep(pageStep);
-}
 
 void setPixelSize(QWidget *widget, int size)
 {
@@ -110,12 +101,12 @@ void VornMessage::togglemenu()
 
 void VornMessage::pageUp()
 {
-    pageBy(ui->textEdit->verticalScrollBar(), QAbstractSlider::SliderPageStepSub);
+    PageStep::up(ui->textEdit);
 }
 
 void VornMessage::pageDown()
 {
-    pageBy(ui->textEdit->verticalScrollBar(), QAbstractSlider::SliderPageStepAdd);
+    PageStep::down(ui->textEdit);
 }
 
 void VornMessage::on_pushButtonZoomOut_clicked()

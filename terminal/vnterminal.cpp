@@ -3,13 +3,13 @@
 
 #include "button.h"
 #include "commandrun.h"
+#include "pagestep.h"
 #include "screencapture.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontMetrics>
 #include <QListWidgetItem>
-#include <QScrollBar>
 #include <QTextStream>
 
 namespace {
@@ -345,23 +345,14 @@ void VNTerminal::on_pushButton_2_clicked()
     ui->pushButton_2->setText(directMode ? tr("direct mode") : tr("file mode"));
 }
 
-// One tap moves a page less two lines, so consecutive pages overlap.
 void VNTerminal::pageUp()
 {
-    QScrollBar *bar = ui->textEdit->verticalScrollBar();
-    const int pageStep = bar->pageStep();
-    bar->setPageStep(pageStep - 2 * bar->singleStep());
-    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
-    bar->setPageStep(pageStep);
+    PageStep::up(ui->textEdit);
 }
 
 void VNTerminal::pageDown()
 {
-    QScrollBar *bar = ui->textEdit->verticalScrollBar();
-    const int pageStep = bar->pageStep();
-    bar->setPageStep(pageStep - 2 * bar->singleStep());
-    bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-    bar->setPageStep(pageStep);
+    PageStep::down(ui->textEdit);
 }
 
 void VNTerminal::zoomin()
