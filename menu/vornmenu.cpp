@@ -23,14 +23,6 @@
 
 namespace {
 
-// The record goes into the buffered standard output; the C library flushes it
-// when the process exits normally, after main() has returned.
-void writeRecord(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-}
-
 // Single quotes keep every character of the path literal for the shell.
 QString shellQuoted(QString text)
 {
@@ -225,8 +217,7 @@ void VornMenu::on_listWidget_clicked(const QModelIndex &index)
     const int colon = label.indexOf(':');
     if (colon > 0)
         label.truncate(colon);
-    writeRecord(label);
-    QCoreApplication::quit();
+    answer(label);
 }
 
 void VornMenu::exitNow()
@@ -242,8 +233,7 @@ void VornMenu::exitNow()
     box.setEscapeButton(yes);
     box.exec();
     if (box.clickedButton() == yes) {
-        writeRecord("EXIT");
-        QCoreApplication::quit();
+        answer("EXIT");
     } else {
         timerStart();
     }
@@ -298,7 +288,20 @@ void VornMenu::makescreenshot()
 
 void VornMenu::autoselect()
 {
-    writeRecord(autoselectoption);
+    answer(autoselectoption);
+}
+
+// The one record of the chooser's life. The event loop ends only after it has
+// delivered what is already queued, so a quick second tap, or the auto-selection
+// falling due in the same moment, must not write a second one. The bytes go into
+// the buffered standard output, which the C library flushes at a normal exit.
+void VornMenu::answer(const QString &record)
+{
+    if (answered)
+        return;
+    answered = true;
+    const QByteArray bytes = record.toLatin1();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     QCoreApplication::quit();
 }
 

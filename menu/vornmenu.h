@@ -45,6 +45,8 @@ private slots:
     void on_PushButton_scrolltobottom_clicked();
 
 private:
+    void answer(const QString &record);
+
     QTimer *sleepTimer;
     QTimer *autoSelectionTimer;
     bool sleepEnabled = false;
@@ -53,6 +55,7 @@ private:
     Ui_VornMenu *ui;
     QString autoselectoption;
     int autoselectafter;
+    bool answered = false;
 };
 
 #endif

@@ -78,6 +78,7 @@ private slots:
     // (the emergency box) would run in this process any more.
     void tapRecord_data();
     void tapRecord();
+    void oneRecordOnly();
 
 private:
     VornMenu *createMenu(const QStringList &arguments = QStringList(),
@@ -221,6 +222,25 @@ void tst_VornMenu::tapRecord()
     });
     QCOMPARE(written, record);
     QCOMPARE(rows->currentRow(), 1);
+}
+
+// Taps and the auto-selection that arrive before the event loop has ended add
+// nothing to the first record.
+void tst_VornMenu::oneRecordOnly()
+{
+    VornMenu *menu = createMenu({"First", "Second", "-autoselectafter=0", "-autoselectoption=Auto"});
+    menu->resize(600, 800);
+    menu->show();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QListWidget *rows = list(menu);
+    const QByteArray written = capturedStandardOutput([&] {
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rows->visualItemRect(rows->item(1)).center());
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          rows->visualItemRect(rows->item(0)).center());
+        QVERIFY(QMetaObject::invokeMethod(menu, "autoselect"));
+    });
+    QCOMPARE(written, QByteArray("Second"));
 }
 
 void tst_VornMenu::infoText_data()
