@@ -567,10 +567,10 @@ void tst_VornMessage::close()
     Viewer viewer;
     QVERIFY(viewer.show());
     viewer.tapMiddle();
-    QEventLoop loop;
+    // The application's own loop, as in main(): Qt 6 quits only that one.
     QTimer::singleShot(0, viewer.close, [&] { QTest::mouseClick(viewer.close, Qt::LeftButton); });
-    QTimer::singleShot(10000, &loop, [&] { loop.exit(1); });
-    QCOMPARE(loop.exec(), 0);
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
 }
 
 QTEST_MAIN(tst_VornMessage)
