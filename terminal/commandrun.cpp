@@ -116,28 +116,34 @@ bool CommandRun::eventFilter(QObject *watched, QEvent *event)
 
 void CommandRun::Channel::keep(const QByteArray &chunk)
 {
-    if (full)
+    if (ended || chunk.isEmpty())
         return;
+    if (full) {
+        cut = true;
+        return;
+    }
     const int room = maxChannelBytes - bytes.size();
     int kept = 0;
     while (kept < chunk.size() && kept < room) {
         const char c = chunk.at(kept);
         // Nothing after a zero byte is ever shown.
         if (c == '\0') {
-            full = true;
+            ended = true;
             break;
         }
         // Both start a paragraph in the view.
         if (c == '\n' || c == '\r') {
-            if (lines == maxChannelLines) {
-                full = true;
+            if (lines == maxChannelLines)
                 break;
-            }
             ++lines;
         }
         ++kept;
     }
     bytes.append(chunk.constData(), kept);
+    if (!ended && kept < chunk.size()) {
+        full = true;
+        cut = true;
+    }
     if (bytes.size() >= maxChannelBytes)
         full = true;
 }

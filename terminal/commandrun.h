@@ -21,7 +21,8 @@ class QTextEdit;
 // Each output channel keeps at most its first maxChannelBytes bytes and at most
 // maxChannelLines line breaks; the rest is read and dropped, so a child that
 // floods its output neither blocks on a full pipe nor fills the memory (the view
-// needs about half a kilobyte for every line it shows).
+// needs about half a kilobyte for every line it shows). A channel that was cut
+// ends with a line saying so, so that nobody takes the head for the whole.
 class CommandRun : public QObject
 {
     Q_OBJECT
@@ -30,6 +31,7 @@ public:
     static constexpr int maxChannelBytes = 2 * 1024 * 1024;
     static constexpr int maxChannelLines = 100000;
     static constexpr int stopDelay = 500;
+    static constexpr const char *cutNotice = "[output cut: too long to keep]";
     // Output with a longer run of characters without a space is wrapped anywhere.
     static constexpr int maxWordWrappedRun = 1000;
 
@@ -44,8 +46,8 @@ public:
              QWidget *stopArea);
 
     // What was gathered of each channel by the end of the wait.
-    QByteArray standardOutput() const { return output.bytes; }
-    QByteArray standardError() const { return error.bytes; }
+    QByteArray standardOutput() const { return output.shown(); }
+    QByteArray standardError() const { return error.shown(); }
     bool stopped() const { return stopTapped; }
 
     // The view's text: standard output, "stderr:", standard error and "finished",
@@ -64,7 +66,10 @@ private:
         QByteArray bytes;
         int lines = 0;
         bool full = false;
+        bool ended = false; // a zero byte: nothing after it is shown anyway
+        bool cut = false;   // bytes were dropped for want of room
         void keep(const QByteArray &chunk);
+        QByteArray shown() const { return cut ? bytes + '\n' + cutNotice : bytes; }
     };
 
     void showStopButton(QWidget *stopArea);

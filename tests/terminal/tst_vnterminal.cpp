@@ -1110,16 +1110,20 @@ void tst_VNTerminal::outputCap_data()
     QTest::addColumn<int>("paragraphCount");
     QTest::addColumn<int>("firstLength");
     QTest::addColumn<QString>("lastOutputLine");
+    QTest::addColumn<bool>("cut");
 
     const int lines = CommandRun::maxChannelLines;
-    // The lines up to the last kept line feed, then the empty paragraph after it.
+    // The paragraphs up to the last kept line break, the part line after it, and
+    // the line that says the output was cut.
     QTest::newRow("more lines than kept") << QStringList{ "-mode", "seq 1 150000" }
-                                          << lines + 1 + 3 << 1 << QString::number(lines);
+                                          << lines + 1 + 1 + 3 << 1 << QString::number(lines) << true;
     QTest::newRow("one line longer than kept") << QStringList{ "-mode", "head -c 3000000 /dev/zero | tr '\\000' x" }
-                                               << 1 + 3 << CommandRun::maxChannelBytes
-                                               << QString(CommandRun::maxChannelBytes, 'x');
+                                               << 1 + 1 + 3 << CommandRun::maxChannelBytes
+                                               << QString(CommandRun::maxChannelBytes, 'x') << true;
     QTest::newRow("a flood until the time-out") << QStringList{ "vnt:timeout=1500", "yes" }
-                                                << lines + 1 + 3 << 1 << QString("y");
+                                                << lines + 1 + 1 + 3 << 1 << QString("y") << true;
+    QTest::newRow("exactly as many lines as kept") << QStringList{ "-mode", "seq 1 100000" }
+                                                   << lines + 1 + 3 << 1 << QString::number(lines) << false;
 }
 
 // A flood keeps only the head of its output, and the child is never blocked by it.
@@ -1129,6 +1133,7 @@ void tst_VNTerminal::outputCap()
     QFETCH(int, paragraphCount);
     QFETCH(int, firstLength);
     QFETCH(QString, lastOutputLine);
+    QFETCH(bool, cut);
 
     QVERIFY(createTerminal());
     for (const QString &line : lines) {
@@ -1142,7 +1147,9 @@ void tst_VNTerminal::outputCap()
     QCOMPARE(shown.first().size(), firstLength);
     QCOMPARE(shown.at(shown.size() - 3), QString("stderr:"));
     QCOMPARE(shown.last(), QString("finished"));
-    const int lastLine = paragraphCount > 4 ? shown.size() - 5 : 0;
+    QCOMPARE(shown.at(shown.size() - 4) == QLatin1String(CommandRun::cutNotice), cut);
+    const int outputLines = shown.size() - 3 - (cut ? 1 : 0);
+    const int lastLine = outputLines > 1 ? outputLines - 2 : 0;
     QCOMPARE(shown.at(lastLine), lastOutputLine);
 }
 
@@ -1224,7 +1231,7 @@ void tst_VNTerminal::stopControl()
     const QStringList shown = paragraphs(view());
     QCOMPARE(shown.first(), firstLine);
     QCOMPARE(shown.last(), QString("finished"));
-    QVERIFY(shown.size() <= CommandRun::maxChannelLines + 1 + 3);
+    QVERIFY(shown.size() <= CommandRun::maxChannelLines + 1 + 1 + 3);
     QVERIFY(view()->isVisible());
     QVERIFY(keyboard()->isHidden());
     QCOMPARE(historyRows(), QStringList{ line });

@@ -299,7 +299,9 @@ void tst_VNTerminalWindow::stopNeverEndingChild_data()
     QTest::addColumn<QByteArray>("gathered");
 
     QTest::newRow("never ends") << "sleep 1000" << QByteArray();
-    QTest::newRow("floods its output") << "yes" << QByteArray("y\n").repeated(CommandRun::maxChannelLines);
+    QTest::newRow("floods its output") << "yes"
+                                       << QByteArray("y\n").repeated(CommandRun::maxChannelLines) + "y\n"
+                                                  + CommandRun::cutNotice;
 }
 
 // No time-out is set: the "stop" button over the keyboard is the way out.
