@@ -16,15 +16,7 @@ int main(int argc, char *argv[])
     const QString menuBarFontsize = qEnvironmentVariable("vornmenuMenuBarFontsize");
     menu.setMenuBarFontsize(menuBarFontsize.isEmpty() ? QString("50") : menuBarFontsize);
 
-    const QStringList arguments = QCoreApplication::arguments();
-    for (int i = 1; i < arguments.size(); ++i) {
-        QString argument = arguments.at(i);
-        argument.replace('_', ' ');
-        if (argument.startsWith('-'))
-            menu.procDashArgument(argument);
-        else
-            menu.setArgToList(argument);
-    }
+    menu.addArguments(QCoreApplication::arguments());
 
     // show() returns before the window system applies the full-screen state; sizing
     // the window to the screen first lets the next step measure its real height.

@@ -134,6 +134,20 @@ void VornMenu::initAutoSelectionTimer()
     autoSelectionTimer->start();
 }
 
+// Scripts write spaces as underscores, in items and options alike; an argument
+// that begins with "-" is an option, any other an item.
+void VornMenu::addArguments(const QStringList &arguments)
+{
+    for (int i = 1; i < arguments.size(); ++i) {
+        QString argument = arguments.at(i);
+        argument.replace('_', ' ');
+        if (argument.startsWith('-'))
+            procDashArgument(argument);
+        else
+            setArgToList(argument);
+    }
+}
+
 void VornMenu::setArgToList(const QString &argument)
 {
     QListWidgetItem *item = new QListWidgetItem(argument);

@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
+#include <QStringList>
 
 class QTimer;
 class Ui_VornMenu;
@@ -23,6 +24,8 @@ public:
     void timerStart();
     void timerStop();
     void initAutoSelectionTimer();
+    // The command line as main() receives it, element 0 being the program.
+    void addArguments(const QStringList &arguments);
     void setArgToList(const QString &argument);
     void procDashArgument(const QString &argument);
     void setTextEditHeight();

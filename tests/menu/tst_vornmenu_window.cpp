@@ -27,13 +27,7 @@ public:
         menu.initTimer(QString());
         menu.setFontsize("44");
         menu.setMenuBarFontsize("50");
-        for (QString argument : arguments) {
-            argument.replace('_', ' ');
-            if (argument.startsWith('-'))
-                menu.procDashArgument(argument);
-            else
-                menu.setArgToList(argument);
-        }
+        menu.addArguments(QStringList("vornmenu") + arguments);
         menu.show();
         if (!QTest::qWaitForWindowExposed(&menu))
             qWarning("the layout window is not exposed");

@@ -14,14 +14,8 @@ int main(int argc, char *argv[])
     window.initTimer(QString());
     window.setFontsize("44");
     window.setMenuBarFontsize("50");
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    for (QString argument : arguments) {
-        argument.replace('_', ' ');
-        if (!argument.startsWith('-'))
-            window.setArgToList(argument);
-        else if (!argument.startsWith("-autoselect"))
-            window.procDashArgument(argument);
-    }
+    // The auto-selection timer is never started here, so its options do nothing.
+    window.addArguments(QCoreApplication::arguments());
     window.show();
     window.setTextEditHeight();
 
