@@ -3,20 +3,10 @@
 
 #include "pagestep.h"
 #include "textloader.h"
+#include "zoomstep.h"
 
 #include <QCoreApplication>
 #include <QFile>
-
-namespace {
-
-void setPixelSize(QWidget *widget, int size)
-{
-    QFont font = widget->font();
-    font.setPixelSize(size);
-    widget->setFont(font);
-}
-
-} // namespace
 
 VornMessage::VornMessage(QWidget *parent)
     : QMainWindow(parent),
@@ -111,12 +101,10 @@ void VornMessage::pageDown()
 
 void VornMessage::on_pushButtonZoomOut_clicked()
 {
-    const int size = ui->textEdit->font().pixelSize() - 10;
-    setPixelSize(ui->textEdit, size < 10 ? 10 : size);
+    ZoomStep::out(ui->textEdit);
 }
 
 void VornMessage::on_pushButtonZoomIn_clicked()
 {
-    const int size = ui->textEdit->font().pixelSize() + 10;
-    setPixelSize(ui->textEdit, size >= 300 ? 300 : size);
+    ZoomStep::in(ui->textEdit);
 }

@@ -4,6 +4,7 @@
 #include "button.h"
 #include "commandrun.h"
 #include "pagestep.h"
+#include "zoomstep.h"
 #include "screencapture.h"
 
 #include <QCoreApplication>
@@ -357,22 +358,12 @@ void VNTerminal::pageDown()
 
 void VNTerminal::zoomin()
 {
-    QFont font = ui->textEdit->font();
-    int size = font.pixelSize() + 10;
-    if (size >= 300)
-        size = 300;
-    font.setPixelSize(size);
-    ui->textEdit->setFont(font);
+    ZoomStep::in(ui->textEdit);
 }
 
 void VNTerminal::zoomout()
 {
-    QFont font = ui->textEdit->font();
-    int size = font.pixelSize() - 10;
-    if (size < 10)
-        size = 10;
-    font.setPixelSize(size);
-    ui->textEdit->setFont(font);
+    ZoomStep::out(ui->textEdit);
 }
 
 void VNTerminal::on_pushButton_3_clicked()
