@@ -1,10 +1,13 @@
 #include "vornmenu.h"
 
+#include "programstart.h"
+
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    ProgramStart::prepare();
     QApplication app(argc, argv);
     VornMenu menu;
     menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

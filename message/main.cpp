@@ -1,10 +1,13 @@
 #include "vornmessage.h"
 
+#include "programstart.h"
+
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    ProgramStart::prepare();
     QApplication app(argc, argv);
     VornMessage message;
     message.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

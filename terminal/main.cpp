@@ -1,10 +1,13 @@
 #include "vnterminal.h"
 
+#include "programstart.h"
+
 #include <QApplication>
 #include <QScreen>
 
 int main(int argc, char *argv[])
 {
+    ProgramStart::prepare();
     QApplication app(argc, argv);
     VNTerminal terminal;
     terminal.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

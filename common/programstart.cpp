@@ -1,0 +1,5 @@
+#include "programstart.h"
+
+void ProgramStart::prepare()
+{
+}
