@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTimer>
 
 CommandRun::CommandRun()
@@ -112,80 +111,4 @@ bool CommandRun::eventFilter(QObject *watched, QEvent *event)
     default:
         return false;
     }
-}
-
-void CommandRun::Channel::keep(const QByteArray &chunk)
-{
-    if (ended || chunk.isEmpty())
-        return;
-    if (full) {
-        cut = true;
-        return;
-    }
-    const int room = maxChannelBytes - bytes.size();
-    int kept = 0;
-    while (kept < chunk.size() && kept < room) {
-        const char c = chunk.at(kept);
-        // Nothing after a zero byte is ever shown.
-        if (c == '\0') {
-            ended = true;
-            break;
-        }
-        // Both start a paragraph in the view.
-        if (c == '\n' || c == '\r') {
-            if (lines == maxChannelLines)
-                break;
-            ++lines;
-        }
-        ++kept;
-    }
-    bytes.append(chunk.constData(), kept);
-    if (!ended && kept < chunk.size()) {
-        full = true;
-        cut = true;
-    }
-    if (bytes.size() >= maxChannelBytes)
-        full = true;
-}
-
-QString CommandRun::outputText(const QByteArray &standardOutput, const QByteArray &standardError)
-{
-    // A paragraph separator between the pieces: a line feed there would pair with
-    // a carriage return at the end of a piece and count as one line break with it.
-    const QChar separator = QChar::ParagraphSeparator;
-    return QString::fromLatin1(standardOutput.constData()) + separator + QLatin1String("stderr:")
-            + separator + QString::fromLatin1(standardError.constData()) + separator
-            + QLatin1String("finished");
-}
-
-namespace {
-
-int longestUnbrokenRun(const QString &text)
-{
-    int longest = 0;
-    int run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() ? 0 : run + 1;
-        longest = qMax(longest, run);
-    }
-    return longest;
-}
-
-} // namespace
-
-// One plain-text load gives the document that four appended paragraphs would: a
-// line break inside a piece starts a paragraph there too. It is laid out once
-// instead of after every piece, and markup stays as typed.
-void CommandRun::showOutput(QTextEdit *view, const QByteArray &standardOutput,
-                            const QByteArray &standardError)
-{
-    const QString text = outputText(standardOutput, standardError);
-    // Word wrapping searches a run without spaces to its end for every line it
-    // lays out, which takes minutes for a run of a few hundred thousand
-    // characters. Such a run is far wider than the view and is broken anywhere in
-    // either mode, so output that holds one is wrapped anywhere throughout.
-    view->setWordWrapMode(longestUnbrokenRun(text) > maxWordWrappedRun
-                                  ? QTextOption::WrapAnywhere
-                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    view->setPlainText(text);
 }

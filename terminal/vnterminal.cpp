@@ -3,6 +3,7 @@
 
 #include "button.h"
 #include "commandrun.h"
+#include "outputview.h"
 #include "pagestep.h"
 #include "zoomstep.h"
 #include "screencapture.h"
@@ -261,7 +262,7 @@ void VNTerminal::runCommand(const QString &program, const QStringList &arguments
 {
     CommandRun run;
     run.run(program, arguments, timeout, ui->frame);
-    CommandRun::showOutput(ui->textEdit, run.standardOutput(), run.standardError());
+    OutputView::show(ui->textEdit, run.standardOutput(), run.standardError());
     ui->frame->setVisible(false);
     ui->textEdit->setVisible(true);
 }

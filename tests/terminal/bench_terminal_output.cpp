@@ -4,7 +4,7 @@
 //
 // Each figure is the best of a few runs: from the bytes to the view painted once,
 // with the view already on the screen at the device's size.
-#include "commandrun.h"
+#include "outputview.h"
 #include "vnterminal.h"
 
 #include <QApplication>
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         const QByteArray bytes = seq(lines);
         const int runs = lines > 100000 ? 3 : 5;
         const double terminalTime = bestOf(runs, clearView, [&] {
-            CommandRun::showOutput(view, bytes, QByteArray());
+            OutputView::show(view, bytes, QByteArray());
             view->viewport()->repaint();
         });
         const double plainTime = bestOf(runs, clearPlain, [&] {

@@ -5,7 +5,8 @@
 //
 // The same window is built in this process at the same size, never shown on the
 // screen, to learn where the keys lie and how each page must look.
-#include "commandrun.h"
+#include "cappedchannel.h"
+#include "outputview.h"
 #include "programrun.h"
 #include "vnterminal.h"
 #include "xscreen.h"
@@ -234,7 +235,7 @@ void tst_VNTerminalWindow::typeRunRecallExit()
 
     // The output page with the markers only.
     QTextEdit *view = model<QTextEdit>("textEdit");
-    CommandRun::showOutput(view, QByteArray(), QByteArray());
+    OutputView::show(view, QByteArray(), QByteArray());
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
     view->verticalScrollBar()->setValue(0);
     QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
@@ -300,8 +301,8 @@ void tst_VNTerminalWindow::stopNeverEndingChild_data()
 
     QTest::newRow("never ends") << "sleep 1000" << QByteArray();
     QTest::newRow("floods its output") << "yes"
-                                       << QByteArray("y\n").repeated(CommandRun::maxChannelLines) + "y\n"
-                                                  + CommandRun::cutNotice;
+                                       << QByteArray("y\n").repeated(CappedChannel::maxLines) + "y\n"
+                                                  + CappedChannel::cutNotice;
 }
 
 // No time-out is set: the "stop" button over the keyboard is the way out.
@@ -333,7 +334,7 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     QTRY_VERIFY(!childrenOf(m_run->pid()).contains(program));
     // The output page, not the history page tapped during the run.
     QTextEdit *view = model<QTextEdit>("textEdit");
-    CommandRun::showOutput(view, gathered, QByteArray());
+    OutputView::show(view, gathered, QByteArray());
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
     view->verticalScrollBar()->setValue(0);
     QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));

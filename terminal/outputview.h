@@ -1,0 +1,25 @@
+#ifndef OUTPUTVIEW_H
+#define OUTPUTVIEW_H
+
+#include <QByteArray>
+#include <QString>
+
+class QTextEdit;
+
+// What the output page shows of a command that has run: its standard output,
+// "stderr:", its standard error and "finished", each channel as Latin-1 text up to
+// its first zero byte.
+class OutputView
+{
+public:
+    // Output with a longer run of characters without a space is wrapped anywhere.
+    static constexpr int maxWordWrappedRun = 1000;
+
+    // The four pieces with one paragraph separator between them.
+    static QString text(const QByteArray &standardOutput, const QByteArray &standardError);
+    // Replaces what `view` shows with the four pieces.
+    static void show(QTextEdit *view, const QByteArray &standardOutput,
+                     const QByteArray &standardError);
+};
+
+#endif
