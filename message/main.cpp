@@ -5,9 +5,26 @@
 #include <QApplication>
 #include <QScreen>
 
+namespace {
+
+// What --help prints.
+const char usage[] =
+    "Usage: vornmessage [WORD]...\n"
+    "       vornmessage -f FILE\n"
+    "Shows a text full-screen: the words, up to the first one that contains \"-\",\n"
+    "or the contents of FILE. Taps on the left and right thirds page the text; a\n"
+    "tap on the middle third shows or hides the bar with \"zoom out\", \"close\" and\n"
+    "\"zoom in\".\n"
+    "\n"
+    "--help or --version as the only argument prints this text or the version.\n"
+    "The exit status is always 0.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    ProgramStart::prepare();
+    if (ProgramStart::prepare(argc, argv, "vornmessage", usage) == ProgramStart::Answered)
+        return 0;
     QApplication app(argc, argv);
     VornMessage message;
     message.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -66,7 +66,7 @@ touch "$(dirname "$0")/powered-off"
 EOF
 cat > "$app/onstart/suspend.sh" <<'EOF'
 #!/bin/sh
-# The demo's stand-in for the device's suspend hook: the menu shows green for a while.
+# The demo's stand-in for the device's suspend hook: the menu waits for it a while.
 sleep 3
 EOF
 chmod +x "$work/poweroff" "$app/onstart/suspend.sh"

@@ -5,9 +5,32 @@
 #include <QApplication>
 #include <QScreen>
 
+namespace {
+
+// What --help prints.
+const char usage[] =
+    "Usage: vnterminal\n"
+    "A full-screen terminal for a touch screen: type a command line on the\n"
+    "on-screen keyboard and tap Enter. In direct mode the line runs as a program\n"
+    "and its arguments, split at spaces; in file mode it is written to temp.sh\n"
+    "beside the terminal and run with sh. The output page shows its standard\n"
+    "output, \"stderr:\", its standard error and \"finished\". Exit ends the terminal.\n"
+    "\n"
+    "Built-in commands, typed as the line:\n"
+    "  vnt:exit          ends the terminal\n"
+    "  vnt:ss            saves a screenshot beside the terminal\n"
+    "  vnt:timeout=MS    the longest wait for a command from now on (-1: no limit)\n"
+    "  vnt:fsize=PX      pixel size of the output and history text\n"
+    "\n"
+    "The terminal takes no arguments; --help or --version as the only one prints\n"
+    "this text or the version. The exit status is always 0.\n";
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    ProgramStart::prepare();
+    if (ProgramStart::prepare(argc, argv, "vnterminal", usage) == ProgramStart::Answered)
+        return 0;
     QApplication app(argc, argv);
     VNTerminal terminal;
     terminal.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

@@ -1,0 +1,128 @@
+// --help and --version, each as the only argument, are answered by every program
+// before it needs a display: no DISPLAY and no platform are set here, so a program
+// that went on to make its window would fail. With other arguments around them the
+// two words keep the meaning they always had.
+#include "programrun.h"
+
+#include <QtTest>
+
+namespace {
+
+QProcessEnvironment withoutDisplay()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    env.remove("QT_QPA_PLATFORM");
+    return env;
+}
+
+} // namespace
+
+class tst_EarlyAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answer_data();
+    void answer();
+    void chooserArgumentsKeepTheirMeaning_data();
+    void chooserArgumentsKeepTheirMeaning();
+    void windowStillOpens_data();
+    void windowStillOpens();
+};
+
+void tst_EarlyAnswers::answer_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString version = QString(" (vorn) ") + VORN_VERSION;
+    QTest::newRow("vornmenu --version") << VORNMENU_PATH << "--version" << QStringList{"vornmenu" + version};
+    QTest::newRow("vnterminal --version") << VNTERMINAL_PATH << "--version" << QStringList{"vnterminal" + version};
+    QTest::newRow("vornmessage --version") << VORNMESSAGE_PATH << "--version" << QStringList{"vornmessage" + version};
+
+    // The first line, then words that the text must name somewhere.
+    QTest::newRow("vornmenu --help") << VORNMENU_PATH << "--help"
+            << QStringList{"Usage: vornmenu [ITEM | OPTION]...", "LABEL:ICON", "-infotext=", "-infolines=",
+                           "-autoselectafter=", "-autoselectoption=", "-showresourcefiles=",
+                           "vornmenuSleepAfter", "vornmenuFontsize", "vornmenuMenuBarFontsize", "vornmenuMode",
+                           "\"EXIT\"", "without a newline"};
+    QTest::newRow("vnterminal --help") << VNTERMINAL_PATH << "--help"
+            << QStringList{"Usage: vnterminal", "vnt:exit", "vnt:ss", "vnt:timeout=", "vnt:fsize=", "temp.sh"};
+    QTest::newRow("vornmessage --help") << VORNMESSAGE_PATH << "--help"
+            << QStringList{"Usage: vornmessage [WORD]...", "vornmessage -f FILE", "\"close\""};
+}
+
+void tst_EarlyAnswers::answer()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, argument);
+    QFETCH(QStringList, lines);
+
+    ProgramRun run(program, {argument}, withoutDisplay());
+    QVERIFY(run.run());
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+    QCOMPARE(run.standardError(), QByteArray());
+    const QString out = QString::fromUtf8(run.standardOutput());
+    QVERIFY2(out.endsWith('\n'), qPrintable(out));
+    if (argument == "--version") {
+        QCOMPARE(out, lines.first() + '\n');
+        return;
+    }
+    QCOMPARE(out.section('\n', 0, 0), lines.first());
+    for (const QString &word : lines)
+        QVERIFY2(out.contains(word), qPrintable(word));
+    const QStringList outLines = out.split('\n');
+    for (const QString &line : outLines)
+        QVERIFY2(line.size() < 80, qPrintable(line));
+}
+
+void tst_EarlyAnswers::chooserArgumentsKeepTheirMeaning_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("record");
+
+    QTest::newRow("--help among others is ignored")
+            << QStringList{"--help", "-autoselectafter=0", "-autoselectoption=still_here"} << QByteArray("still here");
+    QTest::newRow("--version among others is ignored") << QStringList{"-autoselectafter=0", "--version"} << QByteArray();
+    QTest::newRow("--help=x is an unknown option") << QStringList{"--help=x", "-autoselectafter=0"} << QByteArray();
+}
+
+void tst_EarlyAnswers::chooserArgumentsKeepTheirMeaning()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, record);
+
+    ProgramRun menu(VORNMENU_PATH, arguments);
+    QVERIFY(menu.run());
+    QCOMPARE(menu.standardOutput(), record);
+    QCOMPARE(menu.exitCode(), 0);
+}
+
+void tst_EarlyAnswers::windowStillOpens_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("terminal, --help and a word") << VNTERMINAL_PATH << QStringList{"--help", "x"};
+    QTest::newRow("viewer, a word and --version") << VORNMESSAGE_PATH << QStringList{"Hello", "--version"};
+    QTest::newRow("viewer, -help") << VORNMESSAGE_PATH << QStringList{"-help"};
+}
+
+// An early answer ends the program at once; these go on to their window.
+void tst_EarlyAnswers::windowStillOpens()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+
+    ProgramRun run(program, arguments);
+    QVERIFY(run.start());
+    QVERIFY(!run.process().waitForFinished(2000));
+    QCOMPARE(run.process().readAllStandardOutput(), QByteArray());
+}
+
+QTEST_GUILESS_MAIN(tst_EarlyAnswers)
+#include "tst_earlyanswers.moc"
