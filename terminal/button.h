@@ -10,6 +10,11 @@ class Button : public QToolButton
     Q_OBJECT
 
 public:
+    // The look of the character keys, and of the function keys and every other
+    // button of the terminal.
+    static const char *const keyStyle;
+    static const char *const functionKeyStyle;
+
     Button(const QString &text, QString &styleSheet, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;

@@ -1,5 +1,7 @@
 #include "commandrun.h"
 
+#include "button.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QEventLoop>
@@ -75,8 +77,7 @@ void CommandRun::showStopButton(QWidget *stopArea)
     stopButton->setObjectName("stopButton");
     // The command line keeps the focus, as it does through any other run.
     stopButton->setFocusPolicy(Qt::NoFocus);
-    stopButton->setStyleSheet("color: black; background-color:#B2B2B2; border: 4px solid black; "
-                              "border-radius: 20px; ");
+    stopButton->setStyleSheet(Button::functionKeyStyle);
     QFont font;
     font.setPixelSize(40);
     stopButton->setFont(font);

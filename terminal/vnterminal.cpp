@@ -86,22 +86,18 @@ VNTerminal::VNTerminal(QWidget *parent)
     lowerKeys = QString("`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./ ");
     upperCase = false;
 
-    // The background value of the key style is kept exactly as the device has
-    // always had it; what colour the style-sheet parser makes of it is its affair.
-    QString keyStyle = "color: black; background-color:'black'C2C2C2; border: 4px solid black; "
-                       "border-radius: 20px; ";
-    QString functionKeyStyle = "color: black; background-color:#B2B2B2; border: 4px solid black; "
-                               "border-radius: 20px; ";
+    QString keyStyle = Button::keyStyle;
+    QString functionKeyStyle = Button::functionKeyStyle;
 
     font.setPixelSize(10);
-    for (int i = 0; i < lowerKeys.length(); ++i) {
+    for (int i = 0; i < keyCount; ++i) {
         keyButtons[i] = createButton(QString(lowerKeys.at(i)), keyStyle, SLOT(digitClicked()));
         keyButtons[i]->setFont(font);
     }
 
     // Rows 0 and 1 fill all thirteen columns; rows 2 and 3 leave column 0 (and
     // column 12) to the function keys.
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < keyCount; ++i) {
         int row, column;
         if (i < 13) {
             row = 0;
@@ -280,7 +276,7 @@ void VNTerminal::delClicked()
 void VNTerminal::setCase()
 {
     upperCase = !upperCase;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < keyCount; ++i) {
         const QString &keys = upperCase ? upperKeys : lowerKeys;
         keyButtons[i]->setText(QString(keys.at(i)));
         if (keyButtons[i]->text() == "&")

@@ -17,6 +17,9 @@ class VNTerminal : public QMainWindow
     Q_OBJECT
 
 public:
+    // The character keys; character i of each key string belongs to key i.
+    static constexpr int keyCount = 48;
+
     explicit VNTerminal(QWidget *parent = nullptr);
     ~VNTerminal() override;
 
@@ -53,7 +56,7 @@ private:
     Ui_VNTerminal *ui;
     QString lowerKeys;
     QString upperKeys;
-    Button *keyButtons[48];
+    Button *keyButtons[keyCount];
     Button *backspaceButton;
     Button *clearAllButton;
     Button *capsButton;

@@ -173,7 +173,7 @@ void tst_VNTerminal::styles()
     int styled = 0;
     for (QWidget *widget : widgets)
         styled += widget->styleSheet().isEmpty() ? 0 : 1;
-    QCOMPARE(styled, 1 + 48 + 10 + 4);
+    QCOMPARE(styled, 1 + VNTerminal::keyCount + 10 + 4);
     QVERIFY(m_terminal->styleSheet().isEmpty());
 }
 
@@ -614,6 +614,7 @@ void tst_VNTerminal::stopControl()
     bool sawStop = false;
     QRect stopGeometry;
     QString stopText;
+    QString stopStyle;
     int runningChildren = 0;
     QTimer poll;
     poll.setInterval(50);
@@ -625,6 +626,7 @@ void tst_VNTerminal::stopControl()
         sawStop = true;
         stopGeometry = stop->geometry();
         stopText = stop->text();
+        stopStyle = stop->styleSheet();
         runningChildren = childProcesses().size();
         // Everything else stays deaf while the child runs.
         QTest::mouseClick(key("a"), Qt::LeftButton);
@@ -637,6 +639,7 @@ void tst_VNTerminal::stopControl()
 
     QVERIFY(sawStop);
     QCOMPARE(stopText, QString("stop"));
+    QCOMPARE(stopStyle, functionKeyStyle);
     QCOMPARE(stopGeometry, keyboard()->geometry());
     QCOMPARE(runningChildren, 1);
     QCOMPARE(lineEdit()->text(), line);
