@@ -307,8 +307,9 @@ void VornMenu::autoselect()
 
 // The one record of the chooser's life. The event loop ends only after it has
 // delivered what is already queued, so a quick second tap, or the auto-selection
-// falling due in the same moment, must not write a second one. The bytes go into
-// the buffered standard output, which the C library flushes at a normal exit.
+// falling due in the same moment, must not write a second one. The record leaves
+// at once rather than with the buffer at exit, so that the reader has it whatever
+// happens on the way out; a reader that has gone makes the write fail, nothing more.
 void VornMenu::answer(const QString &record)
 {
     if (answered)
@@ -316,6 +317,7 @@ void VornMenu::answer(const QString &record)
     answered = true;
     const QByteArray bytes = record.toLatin1();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
     QCoreApplication::quit();
 }
 

@@ -18,7 +18,9 @@
 #include <functional>
 #include <unistd.h>
 
-// What a piece of code writes to the process's standard output, flushed or not.
+// What a piece of code has written to the process's standard output by the time it
+// returns. Bytes then still in the C library's buffer would reach a reader only at
+// exit, if at all: they do not count, and are dropped.
 static QByteArray capturedStandardOutput(const std::function<void()> &code)
 {
     std::fflush(stdout);
@@ -26,15 +28,14 @@ static QByteArray capturedStandardOutput(const std::function<void()> &code)
     std::FILE *capture = std::tmpfile();
     dup2(fileno(capture), STDOUT_FILENO);
     code();
+    QByteArray bytes;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = pread(fileno(capture), buffer, sizeof buffer, bytes.size())) > 0)
+        bytes.append(buffer, int(n));
     std::fflush(stdout);
     dup2(saved, STDOUT_FILENO);
     close(saved);
-    QByteArray bytes;
-    std::rewind(capture);
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, capture)) > 0)
-        bytes.append(buffer, int(n));
     std::fclose(capture);
     return bytes;
 }

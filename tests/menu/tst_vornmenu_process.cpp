@@ -5,6 +5,11 @@
 #include <QtTest>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 class tst_VornMenuProcess : public QObject
 {
     Q_OBJECT
@@ -17,6 +22,8 @@ private slots:
     void heavyInput();
     void bytesInvalidInLocale();
     void suspendHookInOddDirectory();
+    void readerGone_data();
+    void readerGone();
 
 private:
     static QProcessEnvironment environment(const QByteArray &locale = "C.UTF-8");
@@ -138,6 +145,61 @@ void tst_VornMenuProcess::suspendHookInOddDirectory()
     QFile log(appDir + "/onstart/log");
     QVERIFY(log.open(QIODevice::ReadOnly));
     QCOMPARE(log.readAll(), QByteArray("ran\n"));
+}
+
+void tst_VornMenuProcess::readerGone_data()
+{
+    QTest::addColumn<bool>("noErrorReader");
+
+    QTest::newRow("standard output") << false;
+    // The toolkit's messages on standard error meet a closed pipe as well.
+    QTest::newRow("standard output and error") << true;
+}
+
+// `vornmenu ... | true`, with the reader gone for certain before the record is
+// written: the write fails, and the status is still 0.
+void tst_VornMenuProcess::readerGone()
+{
+    QFETCH(bool, noErrorReader);
+
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    close(ends[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    if (noErrorReader)
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, ends[1]);
+
+    QProcessEnvironment env = environment();
+    // Has the toolkit write many lines to standard error while it starts.
+    env.insert("QT_DEBUG_PLUGINS", "1");
+    QList<QByteArray> strings;
+    for (const QString &variable : env.toStringList())
+        strings << variable.toLocal8Bit();
+    QVector<char *> envp;
+    for (QByteArray &string : strings)
+        envp << string.data();
+    envp << nullptr;
+    QByteArray program(VORNMENU_PATH);
+    QByteArray arguments[] = {"A", "-autoselectafter=0", "-autoselectoption=A"};
+    char *argv[] = {program.data(), arguments[0].data(), arguments[1].data(), arguments[2].data(),
+                    nullptr};
+
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    QCOMPARE(spawned, 0);
+    QVERIFY(pid > 1);
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY2(!WIFSIGNALED(status), qPrintable(QString("killed by signal %1").arg(WTERMSIG(status))));
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_VornMenuProcess)
