@@ -197,13 +197,16 @@ void VornMenu::setTextEditHeight()
             return;
         ++infolines;
     }
-    const int lines = infolines;
-    const int f = fontsize;
-    const int available = ui->centralWidget->height();
+    // Any line count and font size that an int holds: in 64 bits neither product
+    // can overflow, so a huge count meets the cap and a negative one stays negative.
+    const qint64 lines = infolines;
+    const qint64 f = fontsize;
+    const qint64 available = ui->centralWidget->height();
+    const qint64 height = qMin(2 * lines * f + f / 2, available - 7 * f);
     // A negative height means none; clamping here spares the toolkit's warning.
-    const int height = qMax(0, qMin(2 * lines * f + f / 2, available - 7 * f));
-    ui->textEdit->setMinimumHeight(height);
-    ui->textEdit->setMaximumHeight(height);
+    const int shown = int(qBound(qint64(0), height, qint64(QWIDGETSIZE_MAX)));
+    ui->textEdit->setMinimumHeight(shown);
+    ui->textEdit->setMaximumHeight(shown);
 }
 
 void VornMenu::setFontsize(const QString &size)

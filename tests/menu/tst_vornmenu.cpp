@@ -354,6 +354,14 @@ void tst_VornMenu::textEditHeight_data()
     QTest::newRow("negative without text") << QStringList{"-infolines=-3"} << "44" << 0;
     QTest::newRow("lines not a number") << QStringList{"-infolines=x", "-infotext=Hi"} << "44" << 110;
     QTest::newRow("small font") << QStringList{"-infotext=Hi"} << "19" << 2 * 19 + 9;
+    // 2 x 24,403,224 x 44 is the first count past an int.
+    QTest::newRow("first count past an int") << QStringList{"-infolines=24403224"} << "44" << 392;
+    QTest::newRow("largest count") << QStringList{"-infotext=Hi", "-infolines=2147483647"} << "44" << 392;
+    QTest::newRow("smallest count with text")
+            << QStringList{"-infotext=Hi", "-infolines=-2147483648"} << "44" << 0;
+    QTest::newRow("smallest count") << QStringList{"-infolines=-2147483648"} << "44" << 0;
+    QTest::newRow("count past an int reads as 0") << QStringList{"-infolines=2147483648"} << "44" << 0;
+    QTest::newRow("huge font") << QStringList{"-infolines=3"} << "2147483647" << 0;
 }
 
 void tst_VornMenu::textEditHeight()
