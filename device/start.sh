@@ -13,7 +13,11 @@
 #   EXIT        the menu's emergency exit              the loop ends, nothing powered off
 #   (empty)     the menu ended without an answer: it   the menu again, after a second
 #               was killed or could not show itself
-#   (other)     no such item                           the menu again
+#   (other)     no such item                           the menu again, after a second
+#
+# A program that is killed, or that signals its whole process group (kill 0, which
+# reaches this loop too), does not end the loop: the menu comes back. A signal that
+# is meant for the loop alone ends it once the program on the screen has ended.
 #
 # Environment:
 #   vornReadingFile  the text that Reading shows (default: reading.txt beside this script)
@@ -30,28 +34,47 @@ if [ ! -x "$dir/vornmenu" ]; then
     exit 1
 fi
 
+# The shell runs a trap only once the program it waits for has ended. A program
+# ended by a signal too was hit by a signal for its group, and the loop carries on.
+signalled=""
+trap 'signalled=129' HUP
+trap 'signalled=130' INT
+trap 'signalled=143' TERM
+carry_on() {
+    if [ -n "$signalled" ]; then
+        [ "$1" -gt 128 ] || exit "$signalled"
+        signalled=""
+    fi
+}
+
 while :; do
     record=$("$dir/vornmenu" Reading:book.png Terminal:execute.png Power_off:poweroff.png \
         -infotext=Choose_an_action -autoselectafter=30 -autoselectoption=Reading)
+    carry_on $?
     printf '%s\n' "$record"
     case "$record" in
         Reading)
             "$dir/vornmessage" -f "$reading_file"
+            carry_on $?
             ;;
         Terminal)
             "$dir/vnterminal"
+            carry_on $?
             ;;
         Power_off)
             # Should the device not go down, the menu is better than a dead screen.
             "$power_off" && exit 0
+            carry_on $?
             echo "start.sh: $power_off failed" >&2
             ;;
         EXIT)
             exit 0
             ;;
-        "")
-            # A chooser that cannot start would otherwise be restarted without pause.
+        *)
+            # A chooser that cannot start, or that answers at once with what no
+            # item here is, would otherwise be restarted without pause.
             sleep 1
+            carry_on $?
             ;;
     esac
 done

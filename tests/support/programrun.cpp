@@ -1,10 +1,24 @@
 #include "programrun.h"
 
+#include <unistd.h>
+
 QProcessEnvironment ProgramRun::offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
+}
+
+QStringList ProgramRun::isolated(const QStringList &command)
+{
+    QStringList line{"unshare"};
+    // Without root, a user namespace of its own gives the rights for the others.
+    if (geteuid() != 0)
+        line << "--map-root-user";
+    // The namespace's first process only waits, so the program under test is not
+    // its init, which would take no signal that it has no handler for.
+    return line << "--pid" << "--fork" << "--mount-proc" << "--kill-child"
+                << "setsid" << "--fork" << "--wait" << command;
 }
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,

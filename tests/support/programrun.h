@@ -14,6 +14,13 @@ class ProgramRun
 public:
     // The system environment with the offscreen platform, for runs without a screen.
     static QProcessEnvironment offscreenEnvironment();
+    // The command line that runs `command` (program, then arguments) in a PID
+    // namespace and a session of its own. A program that may signal its process
+    // group (kill 0) runs only so: nothing it sends reaches the test or anything
+    // else on the machine, and what it leaves running ends with the namespace. (A
+    // namespace alone is not enough: kill 0 from inside one still reaches the
+    // members of the process group outside it.)
+    static QStringList isolated(const QStringList &command);
 
     ProgramRun(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = offscreenEnvironment());
