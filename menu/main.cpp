@@ -51,11 +51,7 @@ int main(int argc, char *argv[])
     menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     menu.setWindowState(Qt::WindowFullScreen);
 
-    menu.initTimer(qEnvironmentVariable("vornmenuSleepAfter"));
-    const QString fontsize = qEnvironmentVariable("vornmenuFontsize");
-    menu.setFontsize(fontsize.isEmpty() ? QString("44") : fontsize);
-    const QString menuBarFontsize = qEnvironmentVariable("vornmenuMenuBarFontsize");
-    menu.setMenuBarFontsize(menuBarFontsize.isEmpty() ? QString("50") : menuBarFontsize);
+    menu.readEnvironment();
 
     menu.addArguments(QCoreApplication::arguments());
 

@@ -100,6 +100,16 @@ VornMenu::~VornMenu()
     delete ui;
 }
 
+// An empty variable counts as unset.
+void VornMenu::readEnvironment()
+{
+    initTimer(qEnvironmentVariable("vornmenuSleepAfter"));
+    const QString size = qEnvironmentVariable("vornmenuFontsize");
+    setFontsize(size.isEmpty() ? QString("44") : size);
+    const QString menuBarSize = qEnvironmentVariable("vornmenuMenuBarFontsize");
+    setMenuBarFontsize(menuBarSize.isEmpty() ? QString("50") : menuBarSize);
+}
+
 void VornMenu::initTimer(const QString &sleepAfter)
 {
     bool ok = false;

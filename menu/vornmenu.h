@@ -20,6 +20,9 @@ public:
     explicit VornMenu(QWidget *parent = nullptr);
     ~VornMenu() override;
 
+    // The sleep time and the two font sizes from the environment, as the program
+    // starts with them; vornmenuMode is read by the constructor.
+    void readEnvironment();
     void initTimer(const QString &sleepAfter);
     void timerStart();
     void timerStop();

@@ -56,6 +56,8 @@ private slots:
     void autoSelectAfter_data();
     void autoSelectAfter();
 
+    void environment_data();
+    void environment();
     void setFontsize_data();
     void setFontsize();
     void menuBarFontsize();
@@ -111,20 +113,17 @@ void tst_VornMenu::cleanup()
     m_menu = nullptr;
 }
 
-// The same steps main() takes, without the full-screen flags.
+// The same steps main() takes, without the full-screen flags, with this font size
+// in the environment.
 VornMenu *tst_VornMenu::createMenu(const QStringList &arguments, const QString &fontsize)
 {
     delete m_menu;
+    qunsetenv("vornmenuSleepAfter");
+    qputenv("vornmenuFontsize", fontsize.toLocal8Bit());
+    qunsetenv("vornmenuMenuBarFontsize");
     m_menu = new VornMenu;
-    m_menu->initTimer(QString());
-    m_menu->setFontsize(fontsize);
-    m_menu->setMenuBarFontsize("50");
-    for (const QString &argument : arguments) {
-        if (argument.startsWith('-'))
-            m_menu->procDashArgument(argument);
-        else
-            m_menu->setArgToList(argument);
-    }
+    m_menu->readEnvironment();
+    m_menu->addArguments(QStringList("vornmenu") + arguments);
     return m_menu;
 }
 
@@ -304,6 +303,49 @@ void tst_VornMenu::autoSelectAfter()
         QVERIFY(autoSelection->isSingleShot());
         autoSelection->stop();
     }
+}
+
+void tst_VornMenu::environment_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QByteArrayList>("values");
+    QTest::addColumn<QString>("listStyle");
+    QTest::addColumn<QString>("menuBarStyle");
+    QTest::addColumn<int>("sleepInterval");
+
+    const QByteArrayList none = { "", "", "" };
+    QTest::newRow("unset") << false << none << "font-size: 44px;" << "font-size: 50px;" << 0;
+    QTest::newRow("empty") << true << none << "font-size: 44px;" << "font-size: 50px;" << 0;
+    QTest::newRow("set") << true << QByteArrayList{ "20000", "30", "20" } << "font-size: 30px;"
+                         << "font-size: 20px;" << 20000;
+}
+
+// The three settings main() reads, each from its own variable.
+void tst_VornMenu::environment()
+{
+    QFETCH(bool, set);
+    QFETCH(QByteArrayList, values);
+    QFETCH(QString, listStyle);
+    QFETCH(QString, menuBarStyle);
+    QFETCH(int, sleepInterval);
+
+    const char *variables[] = { "vornmenuSleepAfter", "vornmenuFontsize", "vornmenuMenuBarFontsize" };
+    for (int i = 0; i < 3; ++i) {
+        if (set)
+            qputenv(variables[i], values.at(i));
+        else
+            qunsetenv(variables[i]);
+    }
+    m_menu = new VornMenu;
+    m_menu->readEnvironment();
+    for (const char *variable : variables)
+        qunsetenv(variable);
+    QCOMPARE(list(m_menu)->styleSheet(), listStyle);
+    QCOMPARE(m_menu->findChild<QMenuBar *>("menuBar")->styleSheet(), menuBarStyle);
+    QTimer *sleep = timer(m_menu, "sleepTimer");
+    QCOMPARE(sleep->isActive(), sleepInterval > 0);
+    if (sleepInterval > 0)
+        QCOMPARE(sleep->interval(), sleepInterval);
 }
 
 void tst_VornMenu::setFontsize_data()

@@ -24,9 +24,7 @@ public:
     {
         menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         menu.setWindowState(Qt::WindowFullScreen);
-        menu.initTimer(QString());
-        menu.setFontsize("44");
-        menu.setMenuBarFontsize("50");
+        menu.readEnvironment();
         menu.addArguments(QStringList("vornmenu") + arguments);
         menu.show();
         if (!QTest::qWaitForWindowExposed(&menu))

@@ -11,9 +11,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     VornMenu window;
     TapPoints::makeFullScreen(&window);
-    window.initTimer(QString());
-    window.setFontsize("44");
-    window.setMenuBarFontsize("50");
+    // The settings of the environment the chooser itself would start with.
+    window.readEnvironment();
     // The auto-selection timer is never started here, so its options do nothing.
     window.addArguments(QCoreApplication::arguments());
     window.show();
