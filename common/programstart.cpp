@@ -1,5 +1,11 @@
 #include "programstart.h"
 
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTimer>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +14,37 @@ namespace {
 
 extern "C" void ignorePipeSignal(int)
 {
+}
+
+// Under X a widget window makes Qt load its GL integration, and with it the GL
+// driver: about half of a program's start and some 50 MiB of resident memory, for
+// programs that draw no GL. The platform looks at this variable when it makes the
+// first window; other platforms never read it.
+const char glIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
+bool glIntegrationChosenHere = false;
+bool glIntegrationWasSet = false; // to an empty value, which chooses nothing
+
+// Runs inside the application object's constructor, once the platform is up.
+void applicationCreated()
+{
+    // A blinking text cursor repaints its widget twice a second for as long as the
+    // program is open, and on the device every repaint is a refresh of the panel.
+    // The cursor stays on instead, steady.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QGuiApplication::styleHints()->setCursorFlashTime(0);
+
+    // The first windows are made before the event loop runs; by then the platform
+    // has read the variable, and the commands and scripts the programs start get
+    // the environment they were started with.
+    if (glIntegrationChosenHere) {
+        QTimer::singleShot(0, [] {
+            if (glIntegrationWasSet)
+                qputenv(glIntegrationVariable, QByteArray());
+            else
+                qunsetenv(glIntegrationVariable);
+            glIntegrationChosenHere = false;
+        });
+    }
 }
 
 } // namespace
@@ -35,5 +72,12 @@ ProgramStart::Start ProgramStart::prepare(int argc, char *argv[], const char *na
         std::printf("%s (%s) %s\n", name, VORN_SUITE, VORN_VERSION);
         return Answered;
     }
+    // An integration the user has chosen in the environment is kept.
+    if (qEnvironmentVariableIsEmpty(glIntegrationVariable)) {
+        glIntegrationWasSet = qEnvironmentVariableIsSet(glIntegrationVariable);
+        qputenv(glIntegrationVariable, "none");
+        glIntegrationChosenHere = true;
+    }
+    qAddPreRoutine(applicationCreated);
     return Run;
 }

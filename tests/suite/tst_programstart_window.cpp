@@ -1,0 +1,255 @@
+// What every program does to its process at start, seen from outside in the real
+// window: left alone it wakes up no more often than a bare Qt window beside it (no
+// blinking text cursor, nothing else that ticks; on the device every repaint is a
+// refresh of the panel and every wakeup costs battery), and under X it leaves the
+// GL driver unloaded unless the environment asks for a GL integration, while the
+// commands it runs get the environment it was started with.
+//
+// A wakeup is counted as a context switch of any of the process's threads
+// (/proc/PID/task/*/status). A process asleep in its event loop does not switch
+// however busy the machine is, so load does not blur the count: a ticking timer
+// shows as a switch or two per tick, while the bare window, measured over the
+// same interval on the same screen, shows 0 or 1 (an event from the window
+// manager or the X server now and then). The allowance below covers such an
+// event and nothing that ticks.
+#include "programrun.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const int quietInterval = 6000;
+const int settleTime = 1500;
+const int allowance = 2;
+
+qint64 contextSwitches(qint64 pid)
+{
+    qint64 switches = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile status(tasks + "/" + thread + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return switches;
+}
+
+bool mapsGlIntegration(qint64 pid)
+{
+    QFile maps(QString("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("xcbglintegrations/");
+}
+
+} // namespace
+
+class tst_ProgramStartWindow : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_ProgramStartWindow(XScreen *screen) : m_screen(screen) {}
+
+private slots:
+    void initTestCase();
+    void idle_data();
+    void idle();
+    void glIntegration_data();
+    void glIntegration();
+    void commandEnvironment_data();
+    void commandEnvironment();
+
+private:
+    QMap<QString, QPoint> tapPoints(const QString &tool);
+
+    XScreen *m_screen;
+    QTemporaryDir m_scratch;
+};
+
+void tst_ProgramStartWindow::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    QFile text(m_scratch.path() + "/text.txt");
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 200; ++i)
+        text.write("A line of the file that the viewer shows and then leaves alone.\n");
+}
+
+// The tool prints "name<TAB>x<TAB>y" for each place to tap on the program's window.
+QMap<QString, QPoint> tst_ProgramStartWindow::tapPoints(const QString &tool)
+{
+    QMap<QString, QPoint> points;
+    const QByteArray lines = m_screen->client(TAPPOINTS_DIR "/" + tool, {});
+    for (const QByteArray &line : lines.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            points.insert(QString::fromLatin1(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
+    }
+    return points;
+}
+
+void tst_ProgramStartWindow::idle_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("madeFile"); // by the command the keys ran
+
+    QTest::newRow("chooser, both timers armed")
+            << VORNMENU_PATH
+            << QStringList{"Reading:book.png", "Terminal:execute.png", "-infotext=Choose_an_action",
+                           "-autoselectafter=600", "-autoselectoption=Reading"}
+            << QStringList{"vornmenuSleepAfter=600000"} << QStringList() << QString();
+    QTest::newRow("terminal at start")
+            << VNTERMINAL_PATH << QStringList() << QStringList() << QStringList() << QString();
+    QTest::newRow("terminal after a command")
+            << VNTERMINAL_PATH << QStringList() << QStringList()
+            << QStringList{"key:t", "key:o", "key:u", "key:c", "key:h", "key: ", "key:a", "key:Enter"}
+            << "a";
+    QTest::newRow("viewer after a file")
+            << VORNMESSAGE_PATH << QStringList{"-f", m_scratch.path() + "/text.txt"} << QStringList()
+            << QStringList() << QString();
+}
+
+void tst_ProgramStartWindow::idle()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, madeFile);
+
+    QMap<QString, QPoint> points;
+    if (!keys.isEmpty())
+        points = tapPoints("tappoints-terminal");
+    for (const QString &key : keys)
+        QVERIFY2(points.contains(key), qPrintable(key));
+
+    ProgramRun bare(BAREWINDOW_PATH, {"One", "Two"}, m_screen->environment());
+    QVERIFY(bare.start());
+    QVERIFY(m_screen->waitForWindow(bare.pid()));
+
+    QProcessEnvironment env = m_screen->environment();
+    for (const QString &setting : environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    QTemporaryDir workDir;
+    ProgramRun run(program, arguments, env);
+    run.process().setWorkingDirectory(workDir.path());
+    QVERIFY(run.start());
+    QVERIFY(m_screen->waitForWindow(run.pid()));
+    for (const QString &key : keys) {
+        QTest::qWait(200);
+        QVERIFY(m_screen->tap(points.value(key)));
+    }
+    if (!madeFile.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workDir.path() + "/" + madeFile), 10000);
+    QTest::qWait(settleTime);
+
+    const qint64 bareBefore = contextSwitches(bare.pid());
+    const qint64 before = contextSwitches(run.pid());
+    QTest::qWait(quietInterval);
+    const qint64 bareWakeups = contextSwitches(bare.pid()) - bareBefore;
+    const qint64 wakeups = contextSwitches(run.pid()) - before;
+
+    QVERIFY(run.isRunning());
+    QVERIFY2(wakeups <= bareWakeups + allowance,
+             qPrintable(QString("%1 wakeups in %2 ms, the bare window %3")
+                        .arg(wakeups).arg(quietInterval).arg(bareWakeups)));
+}
+
+void tst_ProgramStartWindow::glIntegration_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("integration");
+    QTest::addColumn<bool>("loaded");
+
+    const struct { const char *name; QString path; } programs[] = {
+        { "chooser", VORNMENU_PATH }, { "terminal", VNTERMINAL_PATH }, { "viewer", VORNMESSAGE_PATH },
+    };
+    for (const auto &p : programs) {
+        QTest::addRow("%s, none chosen", p.name) << p.path << QString() << false;
+        QTest::addRow("%s, chosen empty", p.name) << p.path << QString("") << false;
+        QTest::addRow("%s, GLX chosen", p.name) << p.path << QString("xcb_glx") << true;
+    }
+}
+
+void tst_ProgramStartWindow::glIntegration()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, integration);
+    QFETCH(bool, loaded);
+
+    QProcessEnvironment env = m_screen->environment();
+    env.remove("QT_XCB_GL_INTEGRATION");
+    if (!integration.isNull())
+        env.insert("QT_XCB_GL_INTEGRATION", integration);
+    ProgramRun run(program, {"Row"}, env);
+    QVERIFY(run.start());
+    QVERIFY(m_screen->waitForWindow(run.pid()));
+    QCOMPARE(mapsGlIntegration(run.pid()), loaded);
+}
+
+void tst_ProgramStartWindow::commandEnvironment_data()
+{
+    QTest::addColumn<QString>("integration");
+    QTest::addColumn<QByteArray>("seen");
+
+    QTest::newRow("none chosen") << QString() << QByteArray();
+    QTest::newRow("chosen empty") << QString("") << QByteArray("QT_XCB_GL_INTEGRATION=\n");
+    QTest::newRow("EGL chosen") << QString("xcb_egl") << QByteArray("QT_XCB_GL_INTEGRATION=xcb_egl\n");
+}
+
+// "env>e" in file mode: the command's environment lands in a file.
+void tst_ProgramStartWindow::commandEnvironment()
+{
+    QFETCH(QString, integration);
+    QFETCH(QByteArray, seen);
+
+    const QMap<QString, QPoint> points = tapPoints("tappoints-terminal");
+    const QStringList keys = {"pushButton_2", "key:e", "key:n", "key:v", "key:CAPS", "key:.",
+                              "key:CAPS", "key:e", "key:Enter"};
+    for (const QString &key : keys)
+        QVERIFY2(points.contains(key), qPrintable(key));
+
+    QTemporaryDir appDir;
+    QTemporaryDir workDir;
+    QVERIFY(QFile::copy(VNTERMINAL_PATH, appDir.path() + "/vnterminal"));
+    QProcessEnvironment env = m_screen->environment();
+    env.remove("QT_XCB_GL_INTEGRATION");
+    if (!integration.isNull())
+        env.insert("QT_XCB_GL_INTEGRATION", integration);
+    ProgramRun run(appDir.path() + "/vnterminal", {}, env);
+    run.process().setWorkingDirectory(workDir.path());
+    QVERIFY(run.start());
+    QVERIFY(m_screen->waitForWindow(run.pid()));
+    for (const QString &key : keys) {
+        QTest::qWait(100);
+        QVERIFY(m_screen->tap(points.value(key)));
+    }
+    QFile written(workDir.path() + "/e");
+    QTRY_VERIFY_WITH_TIMEOUT(written.exists() && written.size() > 0, 10000);
+    QTest::qWait(200);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = written.readAll().split('\n');
+    QByteArray found;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("QT_XCB_GL_INTEGRATION="))
+            found = line + '\n';
+    }
+    QCOMPARE(found, seen);
+}
+
+XSCREEN_TEST_MAIN(tst_ProgramStartWindow)
+#include "tst_programstart_window.moc"
