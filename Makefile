@@ -4,7 +4,7 @@ BUILD := build
 JOBS  ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench install package clean
+.PHONY: all build test demo bench install package test-qt6 clean
 
 all: build
 
@@ -28,5 +28,10 @@ install: build
 package: build
 	cd $(BUILD) && cpack -G DEB
 
+# The whole suite against Debian's Qt 6, in build-qt6/.
+test-qt6:
+	scripts/setup.sh --qt 6
+	cd build-qt6 && ctest --output-on-failure --parallel $(JOBS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-qt6

@@ -1,17 +1,47 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing need (only those that are
-# missing), then configures and builds the suite in build/. Safe to run again: a
-# second run installs nothing and rebuilds only what changed.
+# missing), then configures and builds the suite. Safe to run again: a second run
+# installs nothing and rebuilds only what changed.
 #
-#   scripts/setup.sh [extra packages...]
+#   scripts/setup.sh [--qt 5|6] [--arch armhf|arm64] [extra packages...]
+#
+# The build directory follows from the choice: build/ for Qt 5 (the default),
+# build-qt6/ for Qt 6, build-ARCH/ for a cross build of the device's Qt 5 build.
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
-build="$top/build"
+qt=5
+arch=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --qt) qt=$2; shift 2 ;;
+        --arch) arch=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
 
-packages="cmake make g++ qtbase5-dev qtbase5-dev-tools \
+packages="cmake make g++ \
     xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin \
     man-db groff-base dpkg-dev file $*"
+configure="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
+case "$qt" in
+    5) packages="$packages qtbase5-dev qtbase5-dev-tools"
+       build="$top/build" ;;
+    6) packages="$packages qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins"
+       build="$top/build-qt6"
+       configure="$configure -DVORN_QT=6" ;;
+    *) echo "setup: --qt is 5 or 6, not $qt" >&2; exit 2 ;;
+esac
+if [ -n "$arch" ]; then
+    if [ "$qt" != 5 ] || [ ! -f "$top/cmake/$arch.cmake" ]; then
+        echo "setup: cross builds are Qt 5 for armhf or arm64, not Qt $qt for $arch" >&2
+        exit 2
+    fi
+    # The tests of the ARM programs run under qemu-user (scripts/qemu-sandbox.sh).
+    packages="$packages crossbuild-essential-$arch qtbase5-dev:$arch qemu-user-static"
+    build="$top/build-$arch"
+    configure="$configure -DCMAKE_TOOLCHAIN_FILE=$top/cmake/$arch.cmake"
+fi
 
 missing=""
 for p in $packages; do
@@ -19,6 +49,10 @@ for p in $packages; do
         missing="$missing $p"
     fi
 done
+new_arch=""
+if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+    new_arch=$arch
+fi
 
 if [ -n "$missing" ]; then
     echo "setup: installing Debian packages:$missing"
@@ -30,12 +64,19 @@ if [ -n "$missing" ]; then
         echo "setup: need root or sudo to install:$missing" >&2
         exit 1
     fi
-    $as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    # Another apt run may hold the lock for a while: wait for it rather than fail.
+    apt="env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600"
+    if [ -n "$new_arch" ]; then
+        echo "setup: adding the Debian architecture $new_arch"
+        $as_root dpkg --add-architecture "$new_arch"
+    fi
+    $as_root $apt update -qq
     # shellcheck disable=SC2086
-    $as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+    $as_root $apt install -y -qq --no-install-recommends $missing
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # shellcheck disable=SC2086
+    cmake -S "$top" -B "$build" $configure
 fi
 cmake --build "$build" --parallel "$(nproc)"
