@@ -1,5 +1,6 @@
 // The chooser's window in process: rows and options, fonts, the information
 // area, paging, the Options menu, the emergency box and the two timers.
+#include "stdoutcapture.h"
 #include "vornmenu.h"
 
 #include <QtTest>
@@ -13,32 +14,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
-
-#include <cstdio>
-#include <functional>
-#include <unistd.h>
-
-// What a piece of code has written to the process's standard output by the time it
-// returns. Bytes then still in the C library's buffer would reach a reader only at
-// exit, if at all: they do not count, and are dropped.
-static QByteArray capturedStandardOutput(const std::function<void()> &code)
-{
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    std::FILE *capture = std::tmpfile();
-    dup2(fileno(capture), STDOUT_FILENO);
-    code();
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = pread(fileno(capture), buffer, sizeof buffer, bytes.size())) > 0)
-        bytes.append(buffer, int(n));
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::fclose(capture);
-    return bytes;
-}
 
 class tst_VornMenu : public QObject
 {
