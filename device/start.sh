@@ -25,6 +25,10 @@
 #                    (default: poweroff)
 # The menu's own settings (vornmenuSleepAfter, vornmenuFontsize, ...) pass through to it.
 
+# No -e: a program that fails or is killed is part of the loop's normal work, and
+# each status is looked at where it matters.
+set -u
+
 dir=$(cd "$(dirname "$0")" && pwd) || exit 1
 reading_file=${vornReadingFile:-"$dir/reading.txt"}
 power_off=${vornPowerOff:-poweroff}
