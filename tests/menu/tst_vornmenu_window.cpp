@@ -1,6 +1,7 @@
 // The built chooser in a real full-screen window, tapped with xdotool: the record
 // a script reads, the emergency exit and the developer screenshot.
 #include "programrun.h"
+#include "screenimage.h"
 #include "vornmenu.h"
 #include "xscreen.h"
 
@@ -13,9 +14,29 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
-// Where things lie on the screen: the same window, built in this process on the
-// same X screen with the same fonts, shown full-screen and measured.
+// A place on the screen and what must show there before a tap on it lands where
+// it should.
+struct Target
+{
+    QRect area;
+    QImage look;
+
+    QPoint centre() const { return area.center(); }
+    bool isNull() const { return area.isNull(); }
+    bool shown() const { return ScreenImage::grab(area) == look; }
+};
+
+// What a widget of this process shows in a part of itself, and where that is.
+static Target targetOf(QWidget *widget, const QRect &rect)
+{
+    return { QRect(widget->mapToGlobal(rect.topLeft()), rect.size()),
+             widget->grab(rect).toImage().convertToFormat(QImage::Format_RGB32) };
+}
+
+// Where things lie on the screen and how they look: the same window, built in this
+// process on the same X screen with the same fonts, shown full-screen and measured.
 class Layout
 {
 public:
@@ -31,14 +52,20 @@ public:
             qWarning("the layout window is not exposed");
         QTRY_COMPARE_WITH_TIMEOUT(menu.geometry(), QRect(0, 0, 600, 800), 10000);
         menu.setTextEditHeight();
-        QTest::qWait(100);
+        // The rows move below the information area once the layout has given it
+        // its height.
+        QTextEdit *info = menu.findChild<QTextEdit *>("textEdit");
+        QListWidget *list = menu.findChild<QListWidget *>("listWidget");
+        QTRY_VERIFY_WITH_TIMEOUT(list->mapTo(&menu, QPoint(0, 0)).y()
+                                         > info->mapTo(&menu, QPoint(0, info->height() - 1)).y(),
+                                 10000);
         qunsetenv("vornmenuMode");
     }
 
-    QPoint row(int index)
+    Target row(int index)
     {
         QListWidget *list = menu.findChild<QListWidget *>("listWidget");
-        return list->viewport()->mapToGlobal(list->visualItemRect(list->item(index)).center());
+        return targetOf(list->viewport(), list->visualItemRect(list->item(index)));
     }
 
     QPoint optionsTitle()
@@ -48,27 +75,26 @@ public:
     }
 
     // Opens the Options menu here to see where its entry would be.
-    QPoint option(const QString &text)
+    Target option(const QString &text)
     {
         QMenuBar *bar = menu.findChild<QMenuBar *>("menuBar");
         QMenu *options = bar->actions().first()->menu();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(optionsTitle()));
         if (!QTest::qWaitForWindowExposed(options))
-            return QPoint();
-        QTest::qWait(100);
-        QPoint centre;
+            return Target();
+        Target entry;
         for (QAction *action : options->actions()) {
             if (action->text() == text)
-                centre = options->mapToGlobal(options->actionGeometry(action).center());
+                entry = targetOf(options, options->actionGeometry(action));
         }
         options->hide();
-        return centre;
+        return entry;
     }
 
     // Opens the emergency box here to see where its buttons would be.
-    QMap<QString, QPoint> boxButtons()
+    QMap<QString, Target> boxButtons()
     {
-        QMap<QString, QPoint> centres;
+        QMap<QString, Target> buttons;
         QTimer measure;
         QObject::connect(&measure, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -76,15 +102,16 @@ public:
                 if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
                     continue;
                 measure.stop();
-                QTest::qWait(300); // let the window manager settle the box
+                // Where the window manager has put the box: there it shows itself.
+                QTRY_VERIFY_WITH_TIMEOUT(targetOf(box, box->rect()).shown(), 10000);
                 for (QAbstractButton *b : box->buttons())
-                    centres[b->text()] = b->mapToGlobal(b->rect().center());
+                    buttons[b->text()] = targetOf(b, b->rect());
                 box->done(0);
             }
         });
         measure.start(50);
         QMetaObject::invokeMethod(&menu, "exitNow");
-        return centres;
+        return buttons;
     }
 
     bool modeSet; // before the window: its constructor reads the mode
@@ -111,10 +138,7 @@ private:
 
 void tst_VornMenuWindow::saveScreen(const QString &name)
 {
-    QDir().mkpath(TEST_OUTPUT_DIR);
-    const QString path = QString(TEST_OUTPUT_DIR) + "/" + name + ".png";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(path);
-    qInfo("screenshot: %s", qPrintable(path));
+    ScreenImage::save(QString(TEST_OUTPUT_DIR) + "/" + name + ".png");
 }
 
 void tst_VornMenuWindow::tapRecord_data()
@@ -147,7 +171,7 @@ void tst_VornMenuWindow::tapRecord()
     QFETCH(QByteArray, record);
     QFETCH(QString, screenshot);
 
-    QPoint target;
+    Target target;
     QString label;
     {
         Layout layout(arguments);
@@ -162,10 +186,10 @@ void tst_VornMenuWindow::tapRecord()
     ProgramRun menu(VORNMENU_PATH, arguments, screen->environment());
     QVERIFY(menu.start());
     QVERIFY(screen->waitForWindow(menu.pid()));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(target.shown(), 10000);
     if (!screenshot.isEmpty())
         saveScreen(screenshot);
-    QVERIFY(screen->tap(target));
+    QVERIFY(screen->tap(target.centre()));
     QVERIFY(menu.finish(10000));
     QCOMPARE(menu.standardOutput(), record);
     QVERIFY(menu.exitedNormally());
@@ -174,8 +198,9 @@ void tst_VornMenuWindow::tapRecord()
 
 void tst_VornMenuWindow::emergencyExit()
 {
-    QPoint title, exitEntry;
-    QMap<QString, QPoint> buttons;
+    QPoint title;
+    Target exitEntry;
+    QMap<QString, Target> buttons;
     {
         Layout layout({"Row"});
         title = layout.optionsTitle();
@@ -192,20 +217,21 @@ void tst_VornMenuWindow::emergencyExit()
     auto openBox = [&] {
         QVERIFY(screen->tap(title));
         QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
-        QTest::qWait(200);
-        QVERIFY(screen->tap(exitEntry));
+        QTRY_VERIFY_WITH_TIMEOUT(exitEntry.shown(), 10000);
+        QVERIFY(screen->tap(exitEntry.centre()));
         QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
-        QTest::qWait(500);
+        for (const Target &button : buttons)
+            QTRY_VERIFY_WITH_TIMEOUT(button.shown(), 10000);
     };
 
     openBox();
     saveScreen("menu-emergency-box");
-    QVERIFY(screen->tap(buttons["No"]));
+    QVERIFY(screen->tap(buttons["No"].centre()));
     QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 1, 10000);
     QVERIFY(!menu.process().waitForFinished(500));
 
     openBox();
-    QVERIFY(screen->tap(buttons["Yes"]));
+    QVERIFY(screen->tap(buttons["Yes"].centre()));
     QVERIFY(menu.finish(10000));
     QCOMPARE(menu.standardOutput(), QByteArray("EXIT"));
     QCOMPARE(menu.exitCode(), 0);
@@ -213,7 +239,8 @@ void tst_VornMenuWindow::emergencyExit()
 
 void tst_VornMenuWindow::screenshot()
 {
-    QPoint title, shootEntry;
+    QPoint title;
+    Target shootEntry;
     {
         Layout layout({"Reading:book.png", "Terminal:execute.png"}, "developer");
         title = layout.optionsTitle();
@@ -233,8 +260,8 @@ void tst_VornMenuWindow::screenshot()
 
     QVERIFY(screen->tap(title));
     QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
-    QTest::qWait(200);
-    QVERIFY(screen->tap(shootEntry));
+    QTRY_VERIFY_WITH_TIMEOUT(shootEntry.shown(), 10000);
+    QVERIFY(screen->tap(shootEntry.centre()));
 
     const QRegularExpression name("^screen\\d{14}\\.png$");
     QStringList shots;

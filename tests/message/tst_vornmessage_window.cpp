@@ -3,6 +3,7 @@
 // it shows after each tap is what the program must show after the same tap.
 #include "mytextedit.h"
 #include "programrun.h"
+#include "screenimage.h"
 #include "vornmessage.h"
 #include "xscreen.h"
 
@@ -15,18 +16,13 @@
 
 namespace {
 
-QImage grabScreen()
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-}
-
 // The screen once it has stopped changing.
 QImage settledScreen()
 {
-    QImage last = grabScreen();
+    QImage last = ScreenImage::grab();
     for (int i = 0; i < 50; ++i) {
         QTest::qWait(100);
-        const QImage now = grabScreen();
+        const QImage now = ScreenImage::grab();
         if (now == last)
             return now;
         last = now;
@@ -142,16 +138,16 @@ void tst_VornMessageWindow::tapsPageToggleZoomAndClose()
     ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid()));
-    QTRY_VERIFY_WITH_TIMEOUT(grabScreen() == expected.at(0), 10000);
-    QVERIFY(grabScreen().save(TEST_OUTPUT_DIR "/vornmessage-text-page.png"));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == expected.at(0), 10000);
+    QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-text-page.png"));
 
     for (int i = 0; i < 4; ++i) {
         QVERIFY(screen->tap(steps.at(i).tap));
-        QTRY_VERIFY2_WITH_TIMEOUT(grabScreen() == expected.at(i + 1), qPrintable(steps.at(i).name), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(i + 1), qPrintable(steps.at(i).name), 10000);
         if (steps.at(i).name == "show the bar")
-            QVERIFY(grabScreen().save(TEST_OUTPUT_DIR "/vornmessage-bar-shown.png"));
+            QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-bar-shown.png"));
     }
-    QVERIFY(grabScreen().save(TEST_OUTPUT_DIR "/vornmessage-zoomed-in.png"));
+    QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-zoomed-in.png"));
 
     QVERIFY(screen->tap(steps.at(4).tap));
     QVERIFY(run.finish(10000));

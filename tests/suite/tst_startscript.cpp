@@ -1,7 +1,9 @@
 // One round of the device's start-up loop with the installed programs on a private X
 // screen of device size: menu, Terminal, Exit, menu, Reading, close, menu, Power off.
 // A stand-in takes the place of the device's power-off command.
+#include "processtable.h"
 #include "programrun.h"
+#include "screenimage.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -28,7 +30,6 @@ private:
     qint64 waitForWindow(const QString &title);
     bool readTapPoints(const QString &tool, const QStringList &arguments);
     bool tap(const QString &name);
-    QImage grab(const QRect &area) const;
     void saveScreen(const QString &name) const;
     // Every record that the loop has written so far, one a line.
     QString records()
@@ -44,19 +45,6 @@ private:
     QProcess m_loop;
     QString m_records;
 };
-
-static QByteArray procEntry(qint64 pid, const char *entry)
-{
-    QFile file(QString("/proc/%1/%2").arg(pid).arg(entry));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-static qint64 parentOf(qint64 pid)
-{
-    // "pid (name) state ppid ...": the name may hold spaces, so count from its end.
-    const QByteArray stat = procEntry(pid, "stat");
-    return stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
-}
 
 void tst_StartScript::initTestCase()
 {
@@ -132,14 +120,9 @@ bool tst_StartScript::tap(const QString &name)
     return m_points.contains(name) && m_screen->tap(m_points.value(name));
 }
 
-QImage tst_StartScript::grab(const QRect &area) const
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-}
-
 void tst_StartScript::saveScreen(const QString &name) const
 {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(TEST_OUTPUT_DIR "/startscript-" + name + ".png");
+    ScreenImage::save(TEST_OUTPUT_DIR "/startscript-" + name + ".png");
 }
 
 void tst_StartScript::oneRound()
@@ -155,10 +138,10 @@ void tst_StartScript::oneRound()
     // Each program is a child of the loop, run from the application directory.
     const auto checkProgram = [&](qint64 pid, const QString &program, const QByteArrayList &arguments) {
         QVERIFY(pid > 0);
-        QCOMPARE(parentOf(pid), m_loop.processId());
+        QCOMPARE(ProcessTable::parentOf(pid), m_loop.processId());
         QCOMPARE(QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget(),
                  QFileInfo(m_appDir + "/" + program).canonicalFilePath());
-        QCOMPARE(procEntry(pid, "cmdline").split('\0').mid(1), arguments + QByteArrayList{""});
+        QCOMPARE(ProcessTable::entry(pid, "cmdline").split('\0').mid(1), arguments + QByteArrayList{""});
     };
     const QByteArrayList menuArguments{"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
                                        "-infotext=Choose_an_action", "-autoselectafter=30", "-autoselectoption=Reading"};
@@ -179,9 +162,9 @@ void tst_StartScript::oneRound()
     checkProgram(waitForWindow("VornMessage"), "vornmessage", {"-f", (m_appDir + "/reading.txt").toLocal8Bit()});
     // The close button is there once the middle tap has brought up the bar.
     const QPoint close = m_points.value("pushButtonClose");
-    const QImage noBar = grab(QRect(close - QPoint(20, 10), QSize(40, 20)));
+    const QImage noBar = ScreenImage::ScreenImage::grab(QRect(close - QPoint(20, 10), QSize(40, 20)));
     QVERIFY(tap("middle"));
-    QTRY_VERIFY(grab(QRect(close - QPoint(20, 10), QSize(40, 20))) != noBar);
+    QTRY_VERIFY(ScreenImage::ScreenImage::grab(QRect(close - QPoint(20, 10), QSize(40, 20))) != noBar);
     saveScreen("viewer");
     QVERIFY(tap("pushButtonClose"));
 

@@ -1,10 +1,10 @@
 #include "terminaltest.h"
 
 #include "mytextedit.h"
+#include "processtable.h"
 #include "vnterminal.h"
 
 #include <QtTest>
-#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLineEdit>
@@ -47,25 +47,9 @@ QStringList paragraphs(const QTextEdit *view)
     return texts;
 }
 
-QList<int> childProcesses()
+QList<qint64> childProcesses()
 {
-    QList<int> children;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        const int pid = entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // The command name in parentheses may itself hold spaces.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == int(getpid()))
-            children << pid;
-    }
-    return children;
+    return ProcessTable::childrenOf(getpid());
 }
 
 QString keyWords(const QString &characters)
@@ -80,7 +64,7 @@ void TerminalTest::destroyTerminal()
 {
     delete m_terminal;
     m_terminal = nullptr;
-    QCOMPARE(childProcesses(), QList<int>());
+    QCOMPARE(childProcesses(), QList<qint64>());
 }
 
 // The window as main() builds it, at the device's size.

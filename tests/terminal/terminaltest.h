@@ -31,7 +31,7 @@ extern const char *const shiftedKeyboard[5][13];
 QStringList paragraphs(const QTextEdit *view);
 
 // The processes this test process has started and not yet reaped.
-QList<int> childProcesses();
+QList<qint64> childProcesses();
 
 // What the in-process tests of the terminal window share: the window as main()
 // builds it, its form widgets and keys, and tapping them.

@@ -322,7 +322,7 @@ void tst_VNTerminal::builtinsRunNothing()
     QVERIFY(view()->isHidden());
     QCOMPARE(lineEdit()->text(), line);
     QCOMPARE(historyRows(), QStringList{ line });
-    QCOMPARE(childProcesses(), QList<int>());
+    QCOMPARE(childProcesses(), QList<qint64>());
 }
 
 void tst_VNTerminal::lookalikesRun_data()
@@ -383,7 +383,7 @@ void tst_VNTerminal::timeouts()
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(view()->isVisible());
     QCOMPARE(view()->font().pixelSize(), 40);
-    QCOMPARE(childProcesses(), QList<int>());
+    QCOMPARE(childProcesses(), QList<qint64>());
 }
 
 void tst_VNTerminal::fsize_data()
@@ -645,7 +645,7 @@ void tst_VNTerminal::stopControl()
     QCOMPARE(lineEdit()->text(), line);
     QVERIFY(sawStop);
     QVERIFY(!m_terminal->findChild<QPushButton *>("stopButton"));
-    QCOMPARE(childProcesses(), QList<int>());
+    QCOMPARE(childProcesses(), QList<qint64>());
     const QStringList shown = paragraphs(view());
     QCOMPARE(shown.first(), firstLine);
     QCOMPARE(shown.last(), QString("finished"));

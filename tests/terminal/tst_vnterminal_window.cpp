@@ -7,7 +7,9 @@
 // screen, to learn where the keys lie and how each page must look.
 #include "cappedchannel.h"
 #include "outputview.h"
+#include "processtable.h"
 #include "programrun.h"
+#include "screenimage.h"
 #include "vnterminal.h"
 #include "xscreen.h"
 
@@ -35,25 +37,6 @@ QByteArray fileContents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-// The processes whose parent is `pid`, by command name.
-QStringList childrenOf(qint64 pid)
-{
-    QStringList names;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const int open = line.indexOf('(');
-        const int close = line.lastIndexOf(')');
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (open > 0 && fields.size() > 1 && fields.at(1).toLongLong() == pid)
-            names << QString::fromLatin1(line.mid(open + 1, close - open - 1));
-    }
-    return names;
 }
 
 qint64 residentKilobytes(qint64 pid)
@@ -190,8 +173,7 @@ void tst_VNTerminalWindow::typeLine(const QString &line)
 QImage tst_VNTerminalWindow::onScreen(QWidget *widget) const
 {
     const QRect area(widget->mapTo(m_model.get(), QPoint(0, 0)), comparedSize(widget));
-    return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-            .toImage().convertToFormat(QImage::Format_RGB32);
+    return ScreenImage::grab(area);
 }
 
 QImage tst_VNTerminalWindow::expected(QWidget *widget) const
@@ -208,7 +190,7 @@ QSize tst_VNTerminalWindow::comparedSize(QWidget *widget)
 
 void tst_VNTerminalWindow::saveScreen(const QString &name) const
 {
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QString(TEST_OUTPUT_DIR) + "/" + name, "png");
+    ScreenImage::save(QString(TEST_OUTPUT_DIR) + "/" + name);
 }
 
 void tst_VNTerminalWindow::typeRunRecallExit()
@@ -317,7 +299,7 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     typeLine(line);
     tap(modelKey("Enter"));
     const QString program = line.split(' ').first();
-    QTRY_VERIFY(childrenOf(m_run->pid()).contains(program));
+    QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains(program));
 
     // The stop button comes up over the keyboard.
     QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
@@ -326,12 +308,12 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     tap(model<QPushButton>("pushButton_3"));
     // A flood is kept to its head while it goes on.
     QTest::qWait(1500);
-    QVERIFY(childrenOf(m_run->pid()).contains(program));
+    QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains(program));
     const qint64 resident = residentKilobytes(m_run->pid());
     QVERIFY2(resident > 0 && resident < 300 * 1024, qPrintable(QString::number(resident)));
 
     tap(keyboard);
-    QTRY_VERIFY(!childrenOf(m_run->pid()).contains(program));
+    QTRY_VERIFY(!ProcessTable::childNamesOf(m_run->pid()).contains(program));
     // The output page, not the history page tapped during the run.
     QTextEdit *view = model<QTextEdit>("textEdit");
     OutputView::show(view, gathered, QByteArray());

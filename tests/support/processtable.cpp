@@ -1,0 +1,60 @@
+#include "processtable.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// "pid (name) state ppid ...": the name may hold spaces and parentheses, so the
+// fields are counted from its last ")".
+struct Stat
+{
+    explicit Stat(const QByteArray &line)
+    {
+        const int open = line.indexOf('(');
+        const int close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            return;
+        name = QString::fromLatin1(line.mid(open + 1, close - open - 1));
+        parent = line.mid(close + 2).split(' ').value(1).toLongLong();
+    }
+    QString name;
+    qint64 parent = 0;
+};
+
+} // namespace
+
+QByteArray ProcessTable::entry(qint64 pid, const char *name)
+{
+    QFile file(QString("/proc/%1/%2").arg(pid).arg(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+qint64 ProcessTable::parentOf(qint64 pid)
+{
+    return Stat(entry(pid, "stat")).parent;
+}
+
+QList<qint64> ProcessTable::childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString &name : entries) {
+        bool isPid = false;
+        const qint64 child = name.toLongLong(&isPid);
+        if (isPid && parentOf(child) == pid)
+            children << child;
+    }
+    return children;
+}
+
+QStringList ProcessTable::childNamesOf(qint64 pid)
+{
+    QStringList names;
+    for (const qint64 child : childrenOf(pid)) {
+        const QString name = Stat(entry(child, "stat")).name;
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}

@@ -1,0 +1,20 @@
+#ifndef PROCESSTABLE_H
+#define PROCESSTABLE_H
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// What /proc tells about the processes a test started.
+class ProcessTable
+{
+public:
+    // The contents of /proc/PID/ENTRY ("stat", "cmdline", ...), empty if it is gone.
+    static QByteArray entry(qint64 pid, const char *name);
+    static qint64 parentOf(qint64 pid);
+    // The processes whose parent is `pid`, and their command names.
+    static QList<qint64> childrenOf(qint64 pid);
+    static QStringList childNamesOf(qint64 pid);
+};
+
+#endif
