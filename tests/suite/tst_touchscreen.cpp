@@ -1,0 +1,295 @@
+// The built programs on the device's kind of platform, touched by a finger: the
+// framebuffer screen (Qt's vnc platform) and real touch events (tuiotouch), read
+// back over VNC. A row tapped writes its record; the terminal types and runs a line;
+// the viewer pages, shows its bar and closes; and one round of the start-up loop.
+#include "devicescreen.h"
+#include "processtable.h"
+#include "programrun.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QTemporaryDir>
+
+class tst_TouchScreen : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void menuRow_data();
+    void menuRow();
+    void terminalLine();
+    void viewer();
+    void startLoop();
+
+private:
+    // Runs a tap-point tool on a screen like this one; its points join m_points.
+    bool measure(const QString &tool, const QStringList &arguments = {});
+    bool tap(const QString &name);
+    // Taps the keys one at a time, each once the last has shown; the picture after.
+    QImage typeKeys(const QStringList &keys, const QImage &before);
+    void saveScreen(const QImage &picture, const QString &name) const;
+    static bool writeFile(const QString &path, const QByteArray &bytes);
+
+    DeviceScreen m_screen;
+    QTemporaryDir m_scratch;
+    QMap<QString, QPoint> m_points;
+};
+
+static const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                      "-infotext=Choose_an_action"};
+
+// Enough lines for several pages at any font the viewer picks.
+static QByteArray readingText()
+{
+    QByteArray text;
+    for (int i = 1; i <= 400; ++i)
+        text += "Reading line " + QByteArray::number(i) + "\n";
+    return text;
+}
+
+void tst_TouchScreen::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
+    QVERIFY(measure(TAPPOINTS_MENU, menuItems));
+    QVERIFY(measure(TAPPOINTS_TERMINAL));
+    QVERIFY(measure(TAPPOINTS_VIEWER));
+}
+
+bool tst_TouchScreen::measure(const QString &tool, const QStringList &arguments)
+{
+    ProgramRun run(tool, arguments, m_screen.measuringEnvironment());
+    if (!run.run(60000) || run.exitCode() != 0) {
+        qWarning("%s: %s", qPrintable(tool), run.standardError().constData());
+        return false;
+    }
+    for (const QByteArray &line : run.standardOutput().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            m_points.insert(QString::fromUtf8(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
+    }
+    return true;
+}
+
+bool tst_TouchScreen::tap(const QString &name)
+{
+    if (!m_points.contains(name)) {
+        qWarning("no tap point %s", qPrintable(name));
+        return false;
+    }
+    return m_screen.tap(m_points.value(name));
+}
+
+QImage tst_TouchScreen::typeKeys(const QStringList &keys, const QImage &before)
+{
+    QImage picture = before;
+    for (const QString &key : keys) {
+        if (!tap("key:" + key))
+            return QImage();
+        picture = m_screen.waitForChange(picture);
+        if (picture.isNull()) {
+            qWarning("the key %s shows nothing", qPrintable(key));
+            return QImage();
+        }
+    }
+    return picture;
+}
+
+void tst_TouchScreen::saveScreen(const QImage &picture, const QString &name) const
+{
+    picture.save(TEST_OUTPUT_DIR "/touchscreen-" + name + ".png");
+}
+
+bool tst_TouchScreen::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void tst_TouchScreen::menuRow_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QByteArray>("record");
+
+    QTest::newRow("Terminal") << "row:Terminal" << QByteArray("Terminal");
+    QTest::newRow("Power off") << "row:Power off" << QByteArray("Power_off");
+}
+
+void tst_TouchScreen::menuRow()
+{
+    QFETCH(QString, row);
+    QFETCH(QByteArray, record);
+
+    ProgramRun menu(VORNMENU_PATH, menuItems, m_screen.environment());
+    QVERIFY(menu.start());
+    const QImage shown = m_screen.waitForPicture();
+    QVERIFY(!shown.isNull());
+    QCOMPARE(shown.size(), m_screen.size());
+    QVERIFY(tap(row));
+    QVERIFY(menu.finish());
+    QCOMPARE(menu.standardOutput(), record);
+    QCOMPARE(menu.exitCode(), 0);
+}
+
+// In file mode, so that the line needs CAPS and the shell: echo Touch > typed
+void tst_TouchScreen::terminalLine()
+{
+    const QString appDir = m_scratch.path() + "/terminal";
+    QVERIFY(QDir().mkpath(appDir));
+    QVERIFY(QFile::copy(VNTERMINAL_PATH, appDir + "/vnterminal"));
+    ProgramRun terminal(appDir + "/vnterminal", {}, m_screen.environment());
+    terminal.process().setWorkingDirectory(appDir);
+    QVERIFY(terminal.start());
+    const QImage keyboard = m_screen.waitForPicture();
+    QVERIFY(!keyboard.isNull());
+    saveScreen(keyboard, "terminal-keyboard");
+
+    QVERIFY(tap("pushButton_2"));
+    const QImage fileMode = m_screen.waitForChange(keyboard);
+    QVERIFY(!fileMode.isNull());
+    const QImage typed = typeKeys({"e", "c", "h", "o", " ", "CAPS", "t", "CAPS", "o", "u", "c", "h",
+                                   " ", "CAPS", ".", "CAPS", " ", "t", "y", "p", "e", "d"}, fileMode);
+    QVERIFY(!typed.isNull());
+    QVERIFY(tap("key:Enter"));
+    const QImage output = m_screen.waitForChange(typed);
+    QVERIFY(!output.isNull());
+    saveScreen(output, "terminal-output");
+
+    QFile result(appDir + "/typed");
+    QVERIFY(result.open(QIODevice::ReadOnly));
+    QCOMPARE(result.readAll(), QByteArray("Touch\n"));
+    QFile script(appDir + "/temp.sh");
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QCOMPARE(script.readAll(), QByteArray("echo Touch > typed"));
+
+    QVERIFY(tap("pushButton"));
+    QVERIFY(!m_screen.waitForChange(output).isNull());
+    QVERIFY(tap("key:Exit"));
+    QVERIFY(terminal.finish());
+    QCOMPARE(terminal.exitCode(), 0);
+}
+
+void tst_TouchScreen::viewer()
+{
+    const QString reading = m_scratch.path() + "/reading.txt";
+    QVERIFY(writeFile(reading, readingText()));
+    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", reading}, m_screen.environment());
+    QVERIFY(viewer.start());
+    const QImage first = m_screen.waitForPicture();
+    QVERIFY(!first.isNull());
+
+    // A page on and back again.
+    QVERIFY(tap("right"));
+    const QImage second = m_screen.waitForChange(first);
+    QVERIFY(!second.isNull());
+    QVERIFY(tap("left"));
+    QCOMPARE(m_screen.waitForChange(second), first);
+
+    QVERIFY(tap("middle"));
+    const QImage bar = m_screen.waitForChange(first);
+    QVERIFY(!bar.isNull());
+    saveScreen(bar, "viewer-bar");
+    QVERIFY(tap("pushButtonClose"));
+    QVERIFY(viewer.finish());
+    QCOMPARE(viewer.exitCode(), 0);
+}
+
+// The program that the loop runs now, once it runs `program` from `appDir`.
+static qint64 waitForProgram(qint64 loop, const QString &program, const QString &appDir, qint64 previous)
+{
+    const QString exe = QFileInfo(appDir + "/" + program).canonicalFilePath();
+    QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired()) {
+        const QList<qint64> children = ProcessTable::childrenOf(loop);
+        for (qint64 pid : children) {
+            if (pid != previous && QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == exe)
+                return pid;
+        }
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+// One round as a user of the device goes it: Terminal, uname -a typed and run, Exit;
+// Reading, a page on, the bar, close; Power off (a stand-in).
+void tst_TouchScreen::startLoop()
+{
+    const QString appDir = m_scratch.path() + "/app";
+    ProgramRun install("cmake", {"--install", BUILD_ROOT, "--prefix", appDir});
+    QVERIFY(install.run(120000));
+    QVERIFY2(install.exitCode() == 0, install.standardError().constData());
+    QVERIFY(writeFile(appDir + "/reading.txt", readingText()));
+    // The suspend hook never runs (no vornmenuSleepAfter), but must not suspend this machine if it did.
+    QVERIFY(writeFile(appDir + "/onstart/suspend.sh", QByteArray()));
+    const QString powerOff = m_scratch.path() + "/poweroff";
+    QVERIFY(writeFile(powerOff, "#!/bin/sh\necho called >> \"$0.calls\"\n"));
+    QVERIFY(QFile::setPermissions(powerOff, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    QProcessEnvironment environment = m_screen.environment();
+    environment.remove("vornmenuSleepAfter");
+    environment.insert("vornPowerOff", powerOff);
+    ProgramRun loop("sh", {appDir + "/start.sh"}, environment);
+    loop.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QVERIFY(loop.start());
+    QString records;
+    auto recordsSoFar = [&] { return records += QString::fromLocal8Bit(loop.process().readAllStandardOutput()); };
+    qint64 program = 0;
+
+    program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
+    QVERIFY(program > 0);
+    const QImage menu = m_screen.waitForPicture();
+    QVERIFY(!menu.isNull());
+    saveScreen(menu, "loop-menu");
+    QVERIFY(tap("row:Terminal"));
+    QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\n"), 10000);
+
+    program = waitForProgram(loop.pid(), "vnterminal", appDir, program);
+    QVERIFY(program > 0);
+    const QImage keyboard = m_screen.waitForPicture();
+    QVERIFY(!keyboard.isNull());
+    const QImage typed = typeKeys({"u", "n", "a", "m", "e", " ", "-", "a"}, keyboard);
+    QVERIFY(!typed.isNull());
+    QVERIFY(tap("key:Enter"));
+    const QImage output = m_screen.waitForChange(typed);
+    QVERIFY(!output.isNull());
+    saveScreen(output, "loop-uname");
+    QVERIFY(tap("pushButton"));
+    QVERIFY(!m_screen.waitForChange(output).isNull());
+    QVERIFY(tap("key:Exit"));
+
+    program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
+    QVERIFY(program > 0);
+    QCOMPARE(m_screen.waitForPicture(), menu);
+    QVERIFY(tap("row:Reading"));
+    QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\nReading\n"), 10000);
+
+    program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
+    QVERIFY(program > 0);
+    QCOMPARE(ProcessTable::entry(program, "cmdline").split('\0').mid(1),
+             QByteArrayList({"-f", (appDir + "/reading.txt").toLocal8Bit(), ""}));
+    const QImage first = m_screen.waitForPicture();
+    QVERIFY(!first.isNull());
+    QVERIFY(tap("right"));
+    const QImage turned = m_screen.waitForChange(first);
+    QVERIFY(!turned.isNull());
+    saveScreen(turned, "loop-page");
+    QVERIFY(tap("middle"));
+    QVERIFY(!m_screen.waitForChange(turned).isNull());
+    QVERIFY(tap("pushButtonClose"));
+
+    program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
+    QVERIFY(program > 0);
+    QCOMPARE(m_screen.waitForPicture(), menu);
+    QVERIFY(tap("row:Power off"));
+    QVERIFY(loop.finish(15000));
+    QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Terminal\nReading\nPower_off\n"));
+    QCOMPARE(loop.exitCode(), 0);
+    QFile calls(powerOff + ".calls");
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray("called\n"));
+}
+
+DEVICESCREEN_TEST_MAIN(tst_TouchScreen)
+#include "tst_touchscreen.moc"
