@@ -14,25 +14,67 @@
 #include <QListWidgetItem>
 #include <QTextStream>
 
+#include <cmath>
+
 namespace {
 
-// Grows `font` by 5 pixels at a time, setting it on the key each time, until
-// `label` in the key's font is at least 0.7 of the key's width. The toolkit stops
-// growing a font past some size, and a label can be empty; so the loop also ends
-// once the label has not grown wider than before for a few steps in a row. While
-// it runs the widest measure stays below 0.7 of the width, and every step either
-// widens it by at least a pixel or counts a stalled step, so it always ends.
+int labelWidth(const QFont &font, int pixelSize, const QString &label)
+{
+    QFont sized(font);
+    sized.setPixelSize(pixelSize);
+    return QFontMetrics(sized).horizontalAdvance(label);
+}
+
+// Grows `font` by 5 pixels at a time until `label` in it is at least 0.7 of the
+// key's width, and sets the result on the key.
+//
+// Every pixel size a label is measured at costs the toolkit a font of its own, and
+// stepping up from the start measures at every step, dozens of sizes on a large
+// key. A label's width grows in proportion to the size, give or take a pixel of
+// rounding, so each measurement predicts the step that reaches the width; the
+// search keeps the largest step known to fall short and the smallest known to
+// reach, and ends when they are neighbours. That is the step the walk from the
+// start would stop at, found with a few sizes, most of which the keys are drawn
+// at anyway.
+//
+// The toolkit stops growing a font past some size, and a label can be empty; so
+// once no step is known to reach, the search also ends when the label has not
+// grown wider for a few measurements in a row, and past a size no key needs it
+// goes on a step at a time, as the walk from the start would. While it runs
+// every measurement either widens the widest one or counts as stalled, so it
+// always ends.
 void growFontToWidth(QToolButton *key, QFont &font, const QString &label)
 {
+    const int step = 5;
+    const int largestPrediction = 2000;
     const int maxStalledSteps = 4;
     const double wanted = 0.7 * key->width();
-    int width = QFontMetrics(key->font()).horizontalAdvance(label);
-    int widest = width;
+    int below = font.pixelSize();
+    int widest = labelWidth(font, below, label);
+    if (widest >= wanted)
+        return;
+
+    int reaching = 0; // none known yet
+    int measuredSize = below;
+    int measuredWidth = widest;
     int stalled = 0;
-    while (width < wanted && stalled < maxStalledSteps) {
-        font.setPixelSize(font.pixelSize() + 5);
-        key->setFont(font);
-        width = QFontMetrics(key->font()).horizontalAdvance(label);
+    while (reaching == 0 ? stalled < maxStalledSteps : reaching - below > step) {
+        int next = below + step;
+        if (measuredWidth > 0) {
+            const double predicted = wanted * measuredSize / measuredWidth;
+            if (predicted <= largestPrediction)
+                next = below + step * qMax(1, int(std::ceil((predicted - below) / step)));
+        }
+        if (reaching != 0)
+            next = qMin(next, reaching - step);
+        const int width = labelWidth(font, next, label);
+        measuredSize = next;
+        measuredWidth = width;
+        if (width >= wanted) {
+            reaching = next;
+            continue;
+        }
+        below = next;
         if (width > widest) {
             widest = width;
             stalled = 0;
@@ -40,6 +82,8 @@ void growFontToWidth(QToolButton *key, QFont &font, const QString &label)
             ++stalled;
         }
     }
+    font.setPixelSize(reaching != 0 ? reaching : below);
+    key->setFont(font);
 }
 
 } // namespace

@@ -13,14 +13,14 @@
 
 namespace {
 
-// The first of 10, 15, 20 ... pixels at which "M" is at least 0.7 of `width`.
-int smallestFilling(int width)
+// The first of 10, 15, 20 ... pixels at which the label is at least 0.7 of `width`.
+int smallestFilling(int width, const QString &label = "M")
 {
     QFont font;
     int size = 10;
     for (;; size += 5) {
         font.setPixelSize(size);
-        if (QFontMetrics(font).horizontalAdvance("M") >= 0.7 * width)
+        if (QFontMetrics(font).horizontalAdvance(label) >= 0.7 * width)
             return size;
     }
 }
@@ -41,6 +41,8 @@ private slots:
     void keyFitting_data();
     void keyFitting();
     void functionKeyFitting();
+    void functionKeyGrowth_data();
+    void functionKeyGrowth();
     void fittingEnds_data();
     void fittingEnds();
     void typing_data();
@@ -159,6 +161,7 @@ void tst_VNTerminalKeys::keyFitting_data()
     QTest::newRow("square takes the height rule") << QSize(64, 64) << 44;
     QTest::newRow("taller than wide") << QSize(37, 124) << smallestFilling(37);
     QTest::newRow("narrow and tall") << QSize(20, 124) << smallestFilling(20);
+    QTest::newRow("large and tall") << QSize(300, 900) << smallestFilling(300);
     QTest::newRow("zero width") << QSize(0, 50) << 10;
 }
 
@@ -199,6 +202,38 @@ void tst_VNTerminalKeys::functionKeyFitting()
     }
     QVERIFY(key("Exit")->width() > 2 * key("`")->width());
     QVERIFY(key("Enter")->width() > 2 * key("`")->width());
+}
+
+void tst_VNTerminalKeys::functionKeyGrowth_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("width");
+
+    QTest::newRow("fills at the start") << "CAPS" << 20;
+    QTest::newRow("one step") << "BS" << 22;
+    QTest::newRow("single character") << "<" << 37;
+    QTest::newRow("two cells") << "Enter" << 80;
+    QTest::newRow("large") << "Exit" << 700;
+    QTest::newRow("very large") << ">>" << 1500;
+}
+
+// Whatever the width, a function key ends with the first of 10, 15, 20 ... at which
+// its label is at least 0.7 of the key's width.
+void tst_VNTerminalKeys::functionKeyGrowth()
+{
+    QFETCH(QString, label);
+    QFETCH(int, width);
+
+    QVERIFY(createTerminal());
+    QString style = functionKeyStyle;
+    Button key(label, style);
+    QFont font;
+    font.setPixelSize(10);
+    key.setFont(font);
+    key.resize(width, 50);
+    QVERIFY(QMetaObject::invokeMethod(m_terminal, "adjustfunctionkeysize",
+                                      Q_ARG(QToolButton *, &key)));
+    QCOMPARE(key.font().pixelSize(), smallestFilling(width, label));
 }
 
 void tst_VNTerminalKeys::fittingEnds_data()
