@@ -29,6 +29,9 @@ private:
     bool tap(const QString &name);
     // Taps the keys one at a time, each once the last has shown; the picture after.
     QImage typeKeys(const QStringList &keys, const QImage &before);
+    // Enter, and the output page once the command has ended: a slow one first shows
+    // the stop button, which would take the next tap.
+    QImage enter(qint64 terminal, const QImage &typed);
     void saveScreen(const QImage &picture, const QString &name) const;
     static bool writeFile(const QString &path, const QByteArray &bytes);
 
@@ -97,6 +100,20 @@ QImage tst_TouchScreen::typeKeys(const QStringList &keys, const QImage &before)
     return picture;
 }
 
+QImage tst_TouchScreen::enter(qint64 terminal, const QImage &typed)
+{
+    if (!tap("key:Enter"))
+        return QImage();
+    QImage picture = m_screen.waitForChange(typed);
+    if (!ProcessTable::childrenOf(terminal).isEmpty()) {
+        QDeadlineTimer deadline(30000);
+        while (!ProcessTable::childrenOf(terminal).isEmpty() && !deadline.hasExpired())
+            QTest::qWait(50);
+        picture = m_screen.waitForChange(picture);
+    }
+    return picture;
+}
+
 void tst_TouchScreen::saveScreen(const QImage &picture, const QString &name) const
 {
     picture.save(TEST_OUTPUT_DIR "/touchscreen-" + name + ".png");
@@ -152,8 +169,7 @@ void tst_TouchScreen::terminalLine()
     const QImage typed = typeKeys({"e", "c", "h", "o", " ", "CAPS", "t", "CAPS", "o", "u", "c", "h",
                                    " ", "CAPS", ".", "CAPS", " ", "t", "y", "p", "e", "d"}, fileMode);
     QVERIFY(!typed.isNull());
-    QVERIFY(tap("key:Enter"));
-    const QImage output = m_screen.waitForChange(typed);
+    const QImage output = enter(terminal.pid(), typed);
     QVERIFY(!output.isNull());
     saveScreen(output, "terminal-output");
 
@@ -251,8 +267,7 @@ void tst_TouchScreen::startLoop()
     QVERIFY(!keyboard.isNull());
     const QImage typed = typeKeys({"u", "n", "a", "m", "e", " ", "-", "a"}, keyboard);
     QVERIFY(!typed.isNull());
-    QVERIFY(tap("key:Enter"));
-    const QImage output = m_screen.waitForChange(typed);
+    const QImage output = enter(program, typed);
     QVERIFY(!output.isNull());
     saveScreen(output, "loop-uname");
     QVERIFY(tap("pushButton"));
