@@ -166,7 +166,10 @@ void VornMenu::setArgToList(const QString &argument)
         item->setData(Qt::DisplayRole, argument.left(colon));
         // Icon names are exact: Qt 5's image reader would find ":/rocket" as rocket.png.
         const QString icon = ":/" + argument.mid(colon + 1);
-        item->setData(Qt::DecorationRole, QFile::exists(icon) ? QIcon(icon) : QIcon());
+        auto known = rowIcons.constFind(icon);
+        if (known == rowIcons.constEnd())
+            known = rowIcons.insert(icon, QFile::exists(icon) ? QIcon(icon) : QIcon());
+        item->setData(Qt::DecorationRole, *known);
     }
     ui->listWidget->insertItem(ui->listWidget->count(), item);
 }

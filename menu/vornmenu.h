@@ -1,6 +1,8 @@
 #ifndef VORNMENU_H
 #define VORNMENU_H
 
+#include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QString>
@@ -62,6 +64,9 @@ private:
     QString autoselectoption;
     int autoselectafter;
     bool answered = false;
+    // The icons rows have asked for, by resource path: each picture is decoded once
+    // however many rows show it.
+    QHash<QString, QIcon> rowIcons;
 };
 
 #endif

@@ -26,6 +26,7 @@ private slots:
     void setArgToList_data();
     void setArgToList();
     void showResourceFiles();
+    void iconsShared();
     void infoText_data();
     void infoText();
     void autoSelectAfter_data();
@@ -164,6 +165,17 @@ void tst_VornMenu::showResourceFiles()
         "game.png", "gear.png", "help.png", "info.png", "menu.png", "moon.png", "poweroff.png",
         "restart.png", "rocket.png", "skipdownward.png", "skipupward.png", "toggle.png", "usb.png"};
     QCOMPARE(icons, expected);
+}
+
+// A menu of many rows with a few icons holds a few pictures, not one per row.
+void tst_VornMenu::iconsShared()
+{
+    VornMenu *menu = createMenu({"A:book.png", "B:rocket.png", "C:book.png", "D", "E:rocket.png"});
+    const auto key = [menu](int row) { return list(menu)->item(row)->icon().cacheKey(); };
+    QCOMPARE(key(2), key(0));
+    QCOMPARE(key(4), key(1));
+    QVERIFY(key(0) != key(1));
+    QVERIFY(list(menu)->item(3)->icon().isNull());
 }
 
 void tst_VornMenu::tapRecord_data()
