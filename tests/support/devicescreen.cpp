@@ -186,10 +186,13 @@ QImage readFrameBuffer(quint16 port, QString *error)
                 *error = "a frame buffer update cut short";
                 return QImage();
             }
+            // The fourth byte is padding on the wire; in the image it is 0xff.
+            QRgb *pixels = reinterpret_cast<QRgb *>(line);
+            for (int x = 0; x < area.width(); ++x)
+                pixels[x] |= 0xff000000;
         }
     }
-    // The fourth byte is padding on the wire; the image keeps its pixels opaque.
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 bool isBlank(const QImage &image)
