@@ -31,7 +31,7 @@ build=$(cd "$build" && pwd)
 say() { printf 'demo: %s\n' "$*"; }
 fail() { printf 'demo: %s\n' "$*" >&2; exit 1; }
 
-tools="$build/tests/suite"
+tools="$build/tools"
 missing() {
     for program in "$build/menu/vornmenu" "$build/terminal/vnterminal" \
             "$build/message/vornmessage" "$tools/screengrab" "$tools/tappoints-menu" \
@@ -71,33 +71,6 @@ sleep 3
 EOF
 chmod +x "$work/poweroff" "$app/onstart/suspend.sh"
 export vornPowerOff="$work/poweroff"
-
-# What Reading shows: the default text file beside start.sh.
-cat > "$app/reading.txt" <<'EOF'
-About this device
-
-This device has a touch screen and no keyboard. When it starts, it shows a menu with three rows: Reading, Terminal and Power off. Tap a row to choose it. If nobody taps within thirty seconds, the menu chooses Reading by itself.
-
-Reading shows a text like this one. Tap the right third of the screen to turn to the next page and the left third to turn back. A tap in the middle third shows a bar with three buttons: "zoom out" and "zoom in" make the text smaller or larger, and "close" goes back to the menu. Another tap in the middle hides the bar again.
-
-Terminal lets you type a command on the keys at the bottom of the screen and run it with Enter. The output page then shows what the command wrote, followed by "stderr:", the error text and "finished". Tap "keyboard" to type the next command, "history" to pick an earlier one, and Exit to go back to the menu. In file mode a whole shell line with pipes and redirections runs at once.
-
-Power off ends the menu and switches the device off. The Options menu at the top of the menu screen holds the emergency exit, which leaves the menu for good without switching anything off; use it only as a last resort.
-
-The menu, the terminal and the viewer are three separate programs: vornmenu, vnterminal and vornmessage. The start-up script start.sh runs them one after another. It reads the answer of the menu and starts the program that was chosen, and when that program ends it shows the menu again. Each program fills the whole screen and has no title bar, so the only way out of a program is one of its own buttons.
-
-The manual pages describe every option: man vornmenu, man vnterminal and man vornmessage, with the application directory on PATH.
-
-This text goes on for a second page so that there is something to turn to. A device maker replaces it with the device's own manual: the file reading.txt in the application directory, or any file named by the variable vornReadingFile.
-
-Page two
-
-The menu answers with the label of the row that was tapped, written to its standard output without a newline: Reading, Terminal or Power_off, with an underscore where the row shows a space. The start-up script compares that answer with the three labels. The emergency exit answers EXIT, and the script then ends without switching the device off. An empty answer means that the menu did not run to the end; the script waits a second and shows the menu again.
-
-The terminal runs a command directly when it is in direct mode: the line is cut at its spaces into a program and its arguments, and nothing else is interpreted. In file mode the line is written to a small command file and run by the shell, so that everything the shell knows works in that one line.
-
-The viewer starts with a text size of one thirtieth of the screen height. Each tap on "zoom in" adds ten pixels, up to three hundred; each tap on "zoom out" takes ten away, down to ten.
-EOF
 
 # The nested server of the interactive demo, or the private one of the tour. Both
 # pick a free display number themselves.

@@ -15,6 +15,7 @@ private slots:
 
     void layout_data();
     void layout();
+    void readingText();
     void installedMenuAnswers();
     void manPageRenders_data();
     void manPageRenders();
@@ -45,6 +46,7 @@ void tst_Install::layout_data()
     QTest::newRow("vornmessage") << "vornmessage" << true;
     QTest::newRow("start-up script") << "start.sh" << true;
     QTest::newRow("suspend hook") << "onstart/suspend.sh" << true;
+    QTest::newRow("reading text") << "reading.txt" << false;
     for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})
         QTest::newRow(qPrintable(QString(page) + "(1)")) << QString("share/man/man1/%1.1").arg(page) << false;
 }
@@ -56,6 +58,16 @@ void tst_Install::layout()
     const QFileInfo file(m_prefix + "/" + path);
     QVERIFY2(file.isFile(), qPrintable(file.filePath()));
     QCOMPARE(file.isExecutable(), executable);
+}
+
+// What the start-up script's Reading shows is the text shipped in device/.
+void tst_Install::readingText()
+{
+    QFile installed(m_prefix + "/reading.txt");
+    QFile shipped(SOURCE_ROOT "/device/reading.txt");
+    QVERIFY(installed.open(QIODevice::ReadOnly));
+    QVERIFY(shipped.open(QIODevice::ReadOnly));
+    QCOMPARE(installed.readAll(), shipped.readAll());
 }
 
 void tst_Install::installedMenuAnswers()

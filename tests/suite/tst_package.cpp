@@ -85,6 +85,7 @@ void tst_Package::contents_data()
     QTest::newRow("vornmessage") << "vornmessage" << "-rwxr-xr-x";
     QTest::newRow("start-up script") << "start.sh" << "-rwxr-xr-x";
     QTest::newRow("suspend hook") << "onstart/suspend.sh" << "-rwxr-xr-x";
+    QTest::newRow("reading text") << "reading.txt" << "-rw-r--r--";
     for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})
         QTest::newRow(qPrintable(QString(page) + "(1)")) << QString("share/man/man1/%1.1").arg(page) << "-rw-r--r--";
 }

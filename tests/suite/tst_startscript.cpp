@@ -4,6 +4,7 @@
 #include "processtable.h"
 #include "programrun.h"
 #include "screenimage.h"
+#include "vornmessage.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -11,6 +12,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 class tst_StartScript : public QObject
 {
@@ -31,6 +33,9 @@ private:
     bool readTapPoints(const QString &tool, const QStringList &arguments);
     bool tap(const QString &name);
     void saveScreen(const QString &name) const;
+    // The first page of the shipped reading text as the viewer shows it, and where:
+    // the text area without the scroll bar, which follows the text as it loads.
+    static QImage readingPage(QRect *area);
     // Every record that the loop has written so far, one a line.
     QString records()
     {
@@ -63,11 +68,6 @@ void tst_StartScript::initTestCase()
     QFile hook(m_appDir + "/onstart/suspend.sh");
     QVERIFY(hook.open(QIODevice::WriteOnly | QIODevice::Truncate));
     hook.close();
-
-    QFile reading(m_appDir + "/reading.txt");
-    QVERIFY(reading.open(QIODevice::WriteOnly));
-    reading.write("What the device shows for Reading.\n");
-    reading.close();
 
     QVERIFY(readTapPoints("tappoints-menu", {"Reading:book.png", "Terminal:execute.png",
                                              "Power_off:poweroff.png", "-infotext=Choose_an_action"}));
@@ -125,6 +125,21 @@ void tst_StartScript::saveScreen(const QString &name) const
     ScreenImage::save(TEST_OUTPUT_DIR "/startscript-" + name + ".png");
 }
 
+QImage tst_StartScript::readingPage(QRect *area)
+{
+    VornMessage model;
+    model.setAttribute(Qt::WA_DontShowOnScreen);
+    model.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    model.showArguments({"vornmessage", "-f", SOURCE_ROOT "/device/reading.txt"});
+    model.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    model.show();
+    model.adjustfontsize();
+    QCoreApplication::processEvents();
+    QWidget *text = model.findChild<QTextEdit *>("textEdit")->viewport();
+    *area = QRect(text->mapToGlobal(QPoint(0, 0)), text->size());
+    return text->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 void tst_StartScript::oneRound()
 {
     QProcessEnvironment environment = m_screen->environment();
@@ -160,11 +175,15 @@ void tst_StartScript::oneRound()
     QTRY_COMPARE_WITH_TIMEOUT(records(), QString("Terminal\nReading\n"), 10000);
 
     checkProgram(waitForWindow("VornMessage"), "vornmessage", {"-f", (m_appDir + "/reading.txt").toLocal8Bit()});
+    // The installed suite shows the text it ships.
+    QRect pageArea;
+    const QImage page = readingPage(&pageArea);
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(pageArea) == page, 10000);
     // The close button is there once the middle tap has brought up the bar.
     const QPoint close = m_points.value("pushButtonClose");
-    const QImage noBar = ScreenImage::ScreenImage::grab(QRect(close - QPoint(20, 10), QSize(40, 20)));
+    const QImage noBar = ScreenImage::grab(QRect(close - QPoint(20, 10), QSize(40, 20)));
     QVERIFY(tap("middle"));
-    QTRY_VERIFY(ScreenImage::ScreenImage::grab(QRect(close - QPoint(20, 10), QSize(40, 20))) != noBar);
+    QTRY_VERIFY(ScreenImage::grab(QRect(close - QPoint(20, 10), QSize(40, 20))) != noBar);
     saveScreen("viewer");
     QVERIFY(tap("pushButtonClose"));
 

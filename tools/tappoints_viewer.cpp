@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QFrame>
-#include <QTest>
 #include <QTextEdit>
 
 int main(int argc, char *argv[])
@@ -25,7 +24,8 @@ int main(int argc, char *argv[])
         QFrame *bar = window.findChild<QFrame *>("frame");
         if (view && bar) {
             bar->show();
-            QTest::qWait(100);
+            // The view gives the bar its room with the next events.
+            TapPoints::waitUntil([] { return false; }, 100);
             const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
             const int third = area.width() / 3;
             const int y = area.top() + area.height() / 3;

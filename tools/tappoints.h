@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <functional>
+
 class QMainWindow;
 class QWidget;
 
@@ -20,6 +22,9 @@ public:
     // The window manager gives the window the whole screen a moment after it is
     // mapped; positions read before that would be those of the design size.
     static bool waitForFullScreen(QMainWindow *window, QString *error);
+    // Runs the event loop until `done` holds or `ms` milliseconds have passed; says
+    // whether it holds.
+    static bool waitUntil(const std::function<bool()> &done, int ms);
     static QPoint centreOf(const QWidget *widget);
     // Prints "name<TAB>x<TAB>y" lines, or the error; the result is main()'s.
     static int print(const QMap<QString, QPoint> &points, const QString &error);

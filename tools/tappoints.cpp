@@ -1,9 +1,12 @@
 #include "tappoints.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QScreen>
-#include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <cstdio>
 
@@ -16,18 +19,33 @@ void TapPoints::makeFullScreen(QMainWindow *window)
 bool TapPoints::waitForFullScreen(QMainWindow *window, QString *error)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    if (!QTest::qWaitForWindowExposed(window, 10000)) {
+    const auto exposed = [window] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+    if (!waitUntil(exposed, 10000)) {
         *error = "the window does not appear";
         return false;
     }
-    for (int i = 0; i < 200 && window->geometry() != screen; ++i)
-        QTest::qWait(50);
-    if (window->geometry() != screen) {
+    if (!waitUntil([window, screen] { return window->geometry() == screen; }, 10000)) {
         *error = "the window does not cover the screen";
         return false;
     }
-    QTest::qWait(100);
+    // The layouts follow the new size with the next events.
+    waitUntil([] { return false; }, 100);
     return true;
+}
+
+bool TapPoints::waitUntil(const std::function<bool()> &done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || deadline.hasExpired())
+            loop.quit();
+    });
+    poll.start(20);
+    if (!done())
+        loop.exec();
+    return done();
 }
 
 QPoint TapPoints::centreOf(const QWidget *widget)
