@@ -196,10 +196,15 @@ void tst_TouchScreen::viewer()
     const QImage first = m_screen.waitForPicture();
     QVERIFY(!first.isNull());
 
-    // A page on and back again.
+    // Two pages on and back again, a finger tapping each side twice.
     QVERIFY(tap("right"));
     const QImage second = m_screen.waitForChange(first);
     QVERIFY(!second.isNull());
+    QVERIFY(tap("right"));
+    const QImage third = m_screen.waitForChange(second);
+    QVERIFY(!third.isNull());
+    QVERIFY(tap("left"));
+    QCOMPARE(m_screen.waitForChange(third), second);
     QVERIFY(tap("left"));
     QCOMPARE(m_screen.waitForChange(second), first);
 

@@ -247,6 +247,12 @@ bool DeviceScreen::tap(const QPoint &pos)
 {
     if (!QRect(QPoint(0, 0), m_size).contains(pos))
         return false;
+    // A second tap on the same spot within the double-click interval (400 ms) is a
+    // double click, which a text view takes as no tap; a finger that taps twice
+    // waits for the first tap to show, and a moment more.
+    if (pos == m_lastTap)
+        QThread::msleep(500);
+    m_lastTap = pos;
     const float x = (pos.x() + 0.5f) / m_size.width();
     const float y = (pos.y() + 0.5f) / m_size.height();
     const qint32 session = ++m_session;

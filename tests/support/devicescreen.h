@@ -28,6 +28,8 @@ public:
     QProcessEnvironment measuringEnvironment() const;
 
     // A finger's tap at a screen position: press and lift, a new contact each time.
+    // A tap on the spot of the last one comes half a second later, so that it is no
+    // double click once the last one has shown.
     bool tap(const QPoint &pos);
     bool tap(int x, int y) { return tap(QPoint(x, y)); }
 
@@ -42,6 +44,7 @@ private:
     bool send(const QByteArray &bundle);
 
     QSize m_size;
+    QPoint m_lastTap = QPoint(-1, -1);
     int m_session = 0;
     int m_frame = 0;
 };
