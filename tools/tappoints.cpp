@@ -63,3 +63,14 @@ int TapPoints::print(const QMap<QString, QPoint> &points, const QString &error)
         std::printf("%s\t%d\t%d\n", point.key().toLocal8Bit().constData(), point.value().x(), point.value().y());
     return 0;
 }
+
+QMap<QString, QPoint> TapPoints::read(const QByteArray &printed)
+{
+    QMap<QString, QPoint> points;
+    for (const QByteArray &line : printed.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 3)
+            points.insert(QString::fromLocal8Bit(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
+    }
+    return points;
+}

@@ -28,6 +28,8 @@ public:
     static QPoint centreOf(const QWidget *widget);
     // Prints "name<TAB>x<TAB>y" lines, or the error; the result is main()'s.
     static int print(const QMap<QString, QPoint> &points, const QString &error);
+    // The points in what print() wrote, for a test that taps them.
+    static QMap<QString, QPoint> read(const QByteArray &printed);
 };
 
 #endif

@@ -13,6 +13,7 @@
 // manager or the X server now and then). The allowance below covers such an
 // event and nothing that ticks.
 #include "programrun.h"
+#include "tappoints.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -89,14 +90,7 @@ void tst_ProgramStartWindow::initTestCase()
 // The tool prints "name<TAB>x<TAB>y" for each place to tap on the program's window.
 QMap<QString, QPoint> tst_ProgramStartWindow::tapPoints(const QString &tool)
 {
-    QMap<QString, QPoint> points;
-    const QByteArray lines = m_screen->client(TAPPOINTS_DIR "/" + tool, {});
-    for (const QByteArray &line : lines.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3)
-            points.insert(QString::fromLatin1(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
-    }
-    return points;
+    return TapPoints::read(m_screen->client(TAPPOINTS_DIR "/" + tool, {}));
 }
 
 void tst_ProgramStartWindow::idle_data()

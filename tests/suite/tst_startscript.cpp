@@ -4,6 +4,7 @@
 #include "processtable.h"
 #include "programrun.h"
 #include "screenimage.h"
+#include "tappoints.h"
 #include "vornmessage.h"
 #include "xscreen.h"
 
@@ -106,12 +107,9 @@ qint64 tst_StartScript::waitForWindow(const QString &title)
 bool tst_StartScript::readTapPoints(const QString &tool, const QStringList &arguments)
 {
     bool ok = false;
-    const QByteArray lines = m_screen->client(TAPPOINTS_DIR "/" + tool, arguments, &ok);
-    for (const QByteArray &line : lines.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3)
-            m_points.insert(QString::fromUtf8(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
-    }
+    const QMap<QString, QPoint> points = TapPoints::read(m_screen->client(TAPPOINTS_DIR "/" + tool, arguments, &ok));
+    for (auto point = points.cbegin(); point != points.cend(); ++point)
+        m_points.insert(point.key(), point.value());
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include "devicescreen.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "tappoints.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -68,11 +69,9 @@ bool tst_TouchScreen::measure(const QString &tool, const QStringList &arguments)
         qWarning("%s: %s", qPrintable(tool), run.standardError().constData());
         return false;
     }
-    for (const QByteArray &line : run.standardOutput().split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (fields.size() == 3)
-            m_points.insert(QString::fromUtf8(fields.at(0)), QPoint(fields.at(1).toInt(), fields.at(2).toInt()));
-    }
+    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
+    for (auto point = points.cbegin(); point != points.cend(); ++point)
+        m_points.insert(point.key(), point.value());
     return true;
 }
 
