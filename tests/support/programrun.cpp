@@ -1,6 +1,7 @@
 #include "programrun.h"
 
-#include <unistd.h>
+#include <QDir>
+#include <QFile>
 
 QProcessEnvironment ProgramRun::offscreenEnvironment()
 {
@@ -11,14 +12,23 @@ QProcessEnvironment ProgramRun::offscreenEnvironment()
 
 QStringList ProgramRun::isolated(const QStringList &command)
 {
-    QStringList line{"unshare"};
-    // Without root, a user namespace of its own gives the rights for the others.
-    if (geteuid() != 0)
-        line << "--map-root-user";
-    // The namespace's first process only waits, so the program under test is not
-    // its init, which would take no signal that it has no handler for.
-    return line << "--pid" << "--fork" << "--mount-proc" << "--kill-child"
-                << "setsid" << "--fork" << "--wait" << command;
+    return QStringList{"sh", ISOLATED_SCRIPT} + command;
+}
+
+QList<qint64> ProgramRun::processesRunning(const QByteArrayList &commandLine)
+{
+    const QByteArray wanted = commandLine.join('\0') + '\0';
+    QList<qint64> found;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        // A process that has ended but not been reaped has an empty command line.
+        if (isPid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted)
+            found << pid;
+    }
+    return found;
 }
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,

@@ -2,6 +2,7 @@
 #define PROGRAMRUN_H
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -15,12 +16,12 @@ public:
     // The system environment with the offscreen platform, for runs without a screen.
     static QProcessEnvironment offscreenEnvironment();
     // The command line that runs `command` (program, then arguments) in a PID
-    // namespace and a session of its own. A program that may signal its process
-    // group (kill 0) runs only so: nothing it sends reaches the test or anything
-    // else on the machine, and what it leaves running ends with the namespace. (A
-    // namespace alone is not enough: kill 0 from inside one still reaches the
-    // members of the process group outside it.)
+    // namespace and a session of its own (isolated.sh). A program that may signal
+    // its process group runs only so.
     static QStringList isolated(const QStringList &command);
+    // The live processes that this process can see whose command line is exactly
+    // `commandLine`; run isolated, only those of the test's own namespace.
+    static QList<qint64> processesRunning(const QByteArrayList &commandLine);
 
     ProgramRun(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = offscreenEnvironment());
