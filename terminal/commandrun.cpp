@@ -14,11 +14,20 @@ CommandRun::CommandRun()
 
 CommandRun::~CommandRun()
 {
-    if (process.state() != QProcess::NotRunning) {
-        disconnect(&process, nullptr, this, nullptr);
+    disconnect(&process, nullptr, this, nullptr);
+    endChild();
+}
+
+// The child's group first, so that nothing it started survives; the child itself
+// too, in case it has not come as far as its own group.
+void CommandRun::endChild()
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    CommandProcess::endGroup(childGroup);
+    if (process.processId() > 1)
         process.kill();
-        process.waitForFinished();
-    }
+    process.waitForFinished();
 }
 
 void CommandRun::run(const QString &program, const QStringList &arguments, int timeout,
@@ -30,6 +39,9 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
             [this] { error.keep(process.readAllStandardError()); });
 
     process.start(program, arguments, QIODevice::ReadWrite);
+    // Once started the child has its own session, whose id is its process id.
+    if (process.waitForStarted())
+        childGroup = process.processId();
     // Nothing is ever written to the child: a command that reads its input finds
     // its end at once instead of waiting for a keyboard it cannot have.
     process.closeWriteChannel();
@@ -69,6 +81,7 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     output.keep(process.readAllStandardOutput());
     error.keep(process.readAllStandardError());
     disconnect(&process, nullptr, this, nullptr);
+    endChild();
 }
 
 void CommandRun::showStopButton(QWidget *stopArea)

@@ -2,6 +2,7 @@
 #define COMMANDRUN_H
 
 #include "cappedchannel.h"
+#include "commandprocess.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,6 +21,12 @@ class QPushButton;
 //
 // Both output channels are read as the child writes, so a child that floods its
 // output never blocks on a full pipe; each keeps only its head (CappedChannel).
+//
+// The child runs in a process group of its own (CommandProcess). A stop or a
+// time-out ends that whole group, and with it whatever the command started. A
+// command that ends by itself may leave processes running in its group, such as a
+// job it started in the background; group() names it, so that the terminal can
+// end them when it quits.
 class CommandRun : public QObject
 {
     Q_OBJECT
@@ -28,12 +35,13 @@ public:
     static constexpr int stopDelay = 500;
 
     CommandRun();
-    // A child still running is killed here.
+    // A child still running is ended here, with its group.
     ~CommandRun() override;
 
     // Starts the program with its standard input already at its end, then waits
     // until it ends, `timeout` milliseconds have passed (-1 or any negative value:
-    // no limit; 0: no wait) or "stop" over `stopArea` has been tapped.
+    // no limit; 0: no wait) or "stop" over `stopArea` has been tapped. A child
+    // still running then is ended with its whole group.
     void run(const QString &program, const QStringList &arguments, int timeout,
              QWidget *stopArea);
 
@@ -41,14 +49,18 @@ public:
     QByteArray standardOutput() const { return output.shown(); }
     QByteArray standardError() const { return error.shown(); }
     bool stopped() const { return stopTapped; }
+    // The child's process group, 0 when it did not start.
+    qint64 group() const { return childGroup; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showStopButton(QWidget *stopArea);
+    void endChild();
 
-    QProcess process;
+    CommandProcess process;
+    qint64 childGroup = 0;
     CappedChannel output;
     CappedChannel error;
     QPushButton *stopButton = nullptr;

@@ -2,6 +2,8 @@
 #include "ui_vnterminal.h"
 
 #include "button.h"
+#include "commandfile.h"
+#include "commandprocess.h"
 #include "commandrun.h"
 #include "outputview.h"
 #include "pagestep.h"
@@ -9,14 +11,31 @@
 #include "screencapture.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFontMetrics>
 #include <QListWidgetItem>
-#include <QTextStream>
+#include <QRegularExpression>
+
+#include <limits>
 
 #include <cmath>
 
 namespace {
+
+// The value of the decimal number `text` as an int. A number beyond the type's
+// range means the end it lies beyond, as the largest time-out or font size that
+// can be had; anything that is not a number means 0.
+int boundedNumber(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (ok)
+        return value;
+    static const QRegularExpression number("^\\s*[+-]?[0-9]+\\s*$");
+    if (!number.match(text).hasMatch())
+        return 0;
+    return text.trimmed().startsWith('-') ? std::numeric_limits<int>::min()
+                                          : std::numeric_limits<int>::max();
+}
 
 int labelWidth(const QFont &font, int pixelSize, const QString &label)
 {
@@ -198,6 +217,8 @@ VNTerminal::VNTerminal(QWidget *parent)
 
 VNTerminal::~VNTerminal()
 {
+    for (const qint64 group : qAsConst(commandGroups))
+        CommandProcess::endGroup(group);
     delete ui;
 }
 
@@ -259,11 +280,11 @@ void VNTerminal::enter()
         ui->lineEdit->setText("");
         makescreenshot();
     } else if (line.indexOf("vnt:timeout=", 0, Qt::CaseSensitive) >= 0) {
-        timeout = line.right(line.length() - 12).toInt(nullptr, 10);
+        timeout = boundedNumber(line.right(line.length() - 12));
     } else if (line.indexOf("vnt:fsize=", 0, Qt::CaseSensitive) >= 0) {
         QFont font = ui->lineEdit->font();
         // Sizes below 1 leave the font as it is.
-        const int size = line.right(line.length() - 10).toInt(nullptr, 10);
+        const int size = boundedNumber(line.right(line.length() - 10));
         if (size > 0)
             font.setPixelSize(size);
         ui->textEdit->setFont(font);
@@ -277,17 +298,15 @@ void VNTerminal::enter()
         }
     } else {
         const QString path = QCoreApplication::applicationDirPath() + "/temp.sh";
-        QFile file(path);
-        // Nothing is reported when the file cannot be written: the shell then
-        // says on its standard error that it cannot open it.
-        if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-            QTextStream stream(&file);
-            stream << line;
-            stream.flush();
-            file.close();
+        QString error;
+        if (CommandFile::write(path, line, &error)) {
+            ui->textEdit->clear();
+            runCommand("sh", QStringList() << path);
+        } else {
+            // The file holds some other line, or none: nothing runs.
+            ui->textEdit->setPlainText(error);
+            showOutputPage();
         }
-        ui->textEdit->clear();
-        runCommand("sh", QStringList() << path);
     }
 
     const QString entered = ui->lineEdit->text();
@@ -303,6 +322,19 @@ void VNTerminal::runCommand(const QString &program, const QStringList &arguments
     CommandRun run;
     run.run(program, arguments, timeout, ui->frame);
     OutputView::show(ui->textEdit, run.standardOutput(), run.standardError());
+    showOutputPage();
+
+    QMutableListIterator<qint64> groups(commandGroups);
+    while (groups.hasNext()) {
+        if (!CommandProcess::groupAlive(groups.next()))
+            groups.remove();
+    }
+    if (CommandProcess::groupAlive(run.group()))
+        commandGroups << run.group();
+}
+
+void VNTerminal::showOutputPage()
+{
     ui->frame->setVisible(false);
     ui->textEdit->setVisible(true);
 }

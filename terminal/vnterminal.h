@@ -2,6 +2,7 @@
 #define VNTERMINAL_H
 
 #include <QMainWindow>
+#include <QList>
 #include <QModelIndex>
 #include <QString>
 
@@ -52,6 +53,7 @@ private slots:
 private:
     Button *createButton(const QString &text, QString &styleSheet, const char *member);
     void runCommand(const QString &program, const QStringList &arguments);
+    void showOutputPage();
 
     Ui_VNTerminal *ui;
     QString lowerKeys;
@@ -70,6 +72,9 @@ private:
     bool upperCase;
     bool directMode;
     int timeout;
+    // The process groups of commands that ended while something they started still
+    // ran in them; those processes end with the terminal.
+    QList<qint64> commandGroups;
 };
 
 #endif

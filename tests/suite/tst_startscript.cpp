@@ -1,6 +1,8 @@
 // One round of the device's start-up loop with the installed programs on a private X
 // screen of device size: menu, Terminal, Exit, menu, Reading, close, menu, Power off.
-// A stand-in takes the place of the device's power-off command.
+// Then commands typed in the terminal that signal their process group, after which
+// the loop still shows the menu. A stand-in takes the place of the device's
+// power-off command. The test runs isolated, so those signals reach nothing else.
 #include "processtable.h"
 #include "programrun.h"
 #include "screenimage.h"
@@ -27,12 +29,15 @@ private slots:
     void cleanup();
 
     void oneRound();
+    void terminalCommandSignalsItsGroup_data();
+    void terminalCommandSignalsItsGroup();
 
 private:
     // The process that shows a full-screen window with this title, once it does.
     qint64 waitForWindow(const QString &title);
     bool readTapPoints(const QString &tool, const QStringList &arguments);
     bool tap(const QString &name);
+    bool startLoop();
     void saveScreen(const QString &name) const;
     // The first page of the shipped reading text as the viewer shows it, and where:
     // the text area without the scroll bar, which follows the text as it loads.
@@ -138,15 +143,21 @@ QImage tst_StartScript::readingPage(QRect *area)
     return text->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
-void tst_StartScript::oneRound()
+bool tst_StartScript::startLoop()
 {
+    m_records.clear();
     QProcessEnvironment environment = m_screen->environment();
     environment.remove("vornmenuSleepAfter");
     environment.insert("vornPowerOff", m_scratch.path() + "/poweroff");
     m_loop.setProcessEnvironment(environment);
     m_loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_loop.start("sh", {m_appDir + "/start.sh"});
-    QVERIFY(m_loop.waitForStarted());
+    return m_loop.waitForStarted();
+}
+
+void tst_StartScript::oneRound()
+{
+    QVERIFY(startLoop());
 
     // Each program is a child of the loop, run from the application directory.
     const auto checkProgram = [&](qint64 pid, const QString &program, const QByteArrayList &arguments) {
@@ -195,6 +206,63 @@ void tst_StartScript::oneRound()
     QFile calls(m_scratch.path() + "/poweroff.calls");
     QVERIFY(calls.open(QIODevice::ReadOnly));
     QCOMPARE(calls.readAll(), QByteArray("called\n"));
+}
+
+void tst_StartScript::terminalCommandSignalsItsGroup_data()
+{
+    QTest::addColumn<bool>("fileMode");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("direct mode") << false << "kill 0";
+    QTest::newRow("file mode") << true << "sh -c 'kill 0'";
+}
+
+// The command's group is its own: the terminal stays, and after Exit the menu
+// comes back.
+void tst_StartScript::terminalCommandSignalsItsGroup()
+{
+    QFETCH(bool, fileMode);
+    QFETCH(QString, line);
+
+    QVERIFY(startLoop());
+    QVERIFY(waitForWindow("VornMenu") > 0);
+    QVERIFY(tap("row:Terminal"));
+    const qint64 terminal = waitForWindow("VNTerminal");
+    QVERIFY(terminal > 0);
+    // The Enter key's label, once the keys are painted.
+    const QPoint enter = m_points.value("key:Enter");
+    const auto uniform = [](const QImage &image) {
+        const QImage plain = image.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < plain.height(); ++y) {
+            for (int x = 0; x < plain.width(); ++x) {
+                if (plain.pixel(x, y) != plain.pixel(0, 0))
+                    return false;
+            }
+        }
+        return true;
+    };
+    QTRY_VERIFY(!uniform(ScreenImage::grab(QRect(enter - QPoint(20, 10), QSize(40, 20)))));
+    const QImage keyboard = ScreenImage::grab(QRect(enter - QPoint(20, 10), QSize(40, 20)));
+    if (fileMode)
+        QVERIFY(tap("pushButton_2"));
+    for (const QChar c : line)
+        QVERIFY2(tap("key:" + QString(c)), qPrintable(QString(c)));
+    QVERIFY(tap("key:Enter"));
+
+    // The output page comes up over the keyboard, in the same terminal.
+    QTRY_VERIFY(ScreenImage::grab(QRect(enter - QPoint(20, 10), QSize(40, 20))) != keyboard);
+    QCOMPARE(waitForWindow("VNTerminal"), terminal);
+    QCOMPARE(m_loop.state(), QProcess::Running);
+    saveScreen(QString("kill0-%1").arg(fileMode ? "file" : "direct"));
+
+    QVERIFY(tap("pushButton"));
+    QTRY_VERIFY(ScreenImage::grab(QRect(enter - QPoint(20, 10), QSize(40, 20))) == keyboard);
+    QVERIFY(tap("key:Exit"));
+    QVERIFY(waitForWindow("VornMenu") > 0);
+    QVERIFY(tap("row:Power off"));
+    QVERIFY(m_loop.waitForFinished(15000));
+    QCOMPARE(records(), QString("Terminal\nPower_off\n"));
+    QCOMPARE(m_loop.exitCode(), 0);
 }
 
 XSCREEN_TEST_MAIN(tst_StartScript)

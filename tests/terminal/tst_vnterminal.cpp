@@ -1,7 +1,12 @@
 // The terminal's window in process: the form, styles and fonts, the output page's
 // paging and zoom, the built-in commands, direct and file mode, the output cap and
-// the stop control as the window shows them, modes, pages and history.
+// the stop control as the window shows them, commands that signal their process
+// group, what is left of a command after a stop, a time-out or the terminal's end,
+// modes, pages and history. Commands here signal process groups: the test runs
+// isolated.
 #include "terminaltest.h"
+
+#include "programrun.h"
 
 #include "button.h"
 #include "cappedchannel.h"
@@ -19,6 +24,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <limits>
 
 namespace {
 
@@ -64,6 +71,11 @@ private slots:
     void outputCap();
     void stopControl_data();
     void stopControl();
+    void groupSignals_data();
+    void groupSignals();
+    void stopEndsGroup_data();
+    void stopEndsGroup();
+    void backgroundEndsWithTerminal();
     void modeButton();
     void pages();
     void history_data();
@@ -367,6 +379,9 @@ void tst_VNTerminal::timeouts_data()
     QTest::newRow("not a number is 0") << QStringList{ "echo vnt:timeout=5" } << nothing;
     QTest::newRow("both markers are the time-out") << QStringList{ "vnt:fsize=24 vnt:timeout=" } << nothing;
     QTest::newRow("-1 restores no limit") << QStringList{ "vnt:timeout=", "vnt:timeout=-1" } << both;
+    QTest::newRow("beyond int is the longest") << QStringList{ "vnt:timeout=99999999999" } << both;
+    QTest::newRow("far beyond any integer") << QStringList{ "vnt:timeout=+" + QString(40, '9') } << both;
+    QTest::newRow("below int is no limit") << QStringList{ "vnt:timeout=-99999999999" } << both;
 }
 
 // A time-out shows what was gathered and "finished", and ends the child.
@@ -397,6 +412,8 @@ void tst_VNTerminal::fsize_data()
     QTest::newRow("zero") << "vnt:fsize=0" << 40;
     QTest::newRow("negative") << "vnt:fsize=-5" << 40;
     QTest::newRow("inside a longer line cuts 10 characters") << "echo vnt:fsize=24" << 40;
+    QTest::newRow("beyond int is the largest") << "vnt:fsize=99999999999" << std::numeric_limits<int>::max();
+    QTest::newRow("below int is ignored") << "vnt:fsize=-99999999999" << 40;
 }
 
 void tst_VNTerminal::fsize()
@@ -657,6 +674,116 @@ void tst_VNTerminal::stopControl()
     // The window takes taps again.
     tapKeys("keyboard a");
     QCOMPARE(lineEdit()->text(), line + "a");
+}
+
+void tst_VNTerminal::groupSignals_data()
+{
+    QTest::addColumn<bool>("fileMode");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList nothing = { "", "stderr:", "", "finished" };
+    QTest::newRow("direct: kill 0") << false << "kill 0" << nothing;
+    QTest::newRow("direct: kill -INT 0") << false << "kill -INT 0" << nothing;
+    QTest::newRow("file: kill 0") << true << "kill 0; echo after" << nothing;
+    QTest::newRow("file: from a shell it started") << true << "sh -c 'kill 0'; echo after" << nothing;
+    QTest::newRow("file: a trap that ends its group") << true << "trap 'kill 0' EXIT; echo bye"
+                                                      << QStringList({ "bye", "", "stderr:", "", "finished" });
+    QTest::newRow("file: HUP with a job in the background") << true << "sleep 1000.21 & kill -HUP 0" << nothing;
+}
+
+// A command that signals "its" process group reaches only itself and what it
+// started: the terminal carries on and shows the end of it as of any command.
+void tst_VNTerminal::groupSignals()
+{
+    QFETCH(bool, fileMode);
+    QFETCH(QString, line);
+    QFETCH(QStringList, expected);
+
+    QVERIFY(createTerminal());
+    if (fileMode)
+        QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    enterLine(line);
+    QCOMPARE(paragraphs(view()), expected);
+    QVERIFY(view()->isVisible());
+    QCOMPARE(historyRows(), QStringList{ line });
+    QCOMPARE(ProgramRun::processesRunning({ "sleep", "1000.21" }), QList<qint64>());
+
+    tapKeys("keyboard");
+    enterLine("echo again");
+    QCOMPARE(paragraphs(view()).first(), QString("again"));
+}
+
+void tst_VNTerminal::stopEndsGroup_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<bool>("tapStop");
+    QTest::addColumn<QString>("firstLine");
+
+    QTest::newRow("stop") << QStringList{ "sleep 1000.31 & sleep 1000.32" } << true << "";
+    QTest::newRow("time-out")
+            << QStringList{ "vnt:timeout=3000", "sleep 1000.31 & sleep 1000.32 & echo started; wait" }
+            << false << "started";
+}
+
+// A stop or a time-out ends the command's whole process group: the shell and the
+// jobs it started, in the background or not.
+void tst_VNTerminal::stopEndsGroup()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(bool, tapStop);
+    QFETCH(QString, firstLine);
+
+    const QList<QByteArrayList> sleeps = { { "sleep", "1000.31" }, { "sleep", "1000.32" } };
+    QVERIFY(createTerminal());
+    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    for (int i = 0; i < lines.size() - 1; ++i) {
+        enterLine(lines.at(i));
+        tapKeys("keyboard");
+    }
+    bool sawSleeps = false;
+    QTimer poll;
+    poll.setInterval(50);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QPushButton *stop = m_terminal->findChild<QPushButton *>("stopButton");
+        if (!stop || !stop->isVisible())
+            return;
+        for (const QByteArrayList &sleep : sleeps) {
+            if (ProgramRun::processesRunning(sleep).isEmpty())
+                return;
+        }
+        poll.stop();
+        sawSleeps = true;
+        if (tapStop)
+            QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    poll.start();
+    enterLine(lines.last());
+
+    QCOMPARE(paragraphs(view()).first(), firstLine);
+    QCOMPARE(paragraphs(view()).last(), QString("finished"));
+    if (tapStop)
+        QVERIFY(sawSleeps);
+    // Each ends as soon as the kill reaches it.
+    for (const QByteArrayList &sleep : sleeps)
+        QTRY_COMPARE(ProgramRun::processesRunning(sleep), QList<qint64>());
+}
+
+// A job that a command leaves in the background outlives the command, so that a
+// line can start something to go on while the terminal is used, but not the
+// terminal.
+void tst_VNTerminal::backgroundEndsWithTerminal()
+{
+    QVERIFY(createTerminal());
+    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    enterLine("sleep 1000.41 > /dev/null 2>&1 &");
+    QCOMPARE(paragraphs(view()), QStringList({ "", "stderr:", "", "finished" }));
+    QTRY_VERIFY(!ProgramRun::processesRunning({ "sleep", "1000.41" }).isEmpty());
+    tapKeys("keyboard");
+    enterLine("true");
+
+    destroyTerminal();
+    QTRY_COMPARE(ProgramRun::processesRunning({ "sleep", "1000.41" }), QList<qint64>());
 }
 
 void tst_VNTerminal::modeButton()

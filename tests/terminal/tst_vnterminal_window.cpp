@@ -1,7 +1,10 @@
 // The real terminal in a real full-screen window, tapped with xdotool: typing with
 // CAPS, file mode writing a file through the shell, the output and history pages,
 // recalling a line, the screenshot command, the stop button for a child that never
-// ends, and the Exit key.
+// ends, commands that signal their process group, what a stop, a time-out and Exit
+// leave of a command's background jobs, and the Exit key. The test runs isolated,
+// so the commands' signals reach nothing outside and every process it sees is its
+// own.
 //
 // The same window is built in this process at the same size, never shown on the
 // screen, to learn where the keys lie and how each page must look.
@@ -69,11 +72,17 @@ private slots:
     void screenshotCommand();
     void stopNeverEndingChild_data();
     void stopNeverEndingChild();
+    void groupSignals_data();
+    void groupSignals();
+    void noJobLeft_data();
+    void noJobLeft();
 
 private:
     bool startTerminal();
     void tap(QWidget *widget, const QPoint &offset = QPoint(-1, -1));
     void typeLine(const QString &line);
+    void enterLine(const QString &line);
+    void exitTerminal();
     QImage onScreen(QWidget *widget) const;
     QImage expected(QWidget *widget) const;
     static QSize comparedSize(QWidget *widget);
@@ -166,6 +175,27 @@ void tst_VNTerminalWindow::typeLine(const QString &line)
         }
         tap(modelKey(QString(lowerKeys.at(index))));
     }
+}
+
+// Types a line from an empty command line, runs it, and empties the line again
+// once the keyboard page is back.
+void tst_VNTerminalWindow::enterLine(const QString &line)
+{
+    typeLine(line);
+    if (m_upperCase) {
+        tap(modelKey("CAPS"));
+        m_upperCase = false;
+    }
+    tap(modelKey("Enter"));
+}
+
+void tst_VNTerminalWindow::exitTerminal()
+{
+    tap(model<QPushButton>("pushButton"));
+    tap(modelKey("Exit"));
+    QVERIFY(m_run->finish(10000));
+    QVERIFY(m_run->exitedNormally());
+    QCOMPARE(m_run->exitCode(), 0);
 }
 
 // Text views are compared without their right edge, where one of the two may
@@ -329,6 +359,92 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     QVERIFY(m_run->finish(10000));
     QVERIFY(m_run->exitedNormally());
     QCOMPARE(m_run->exitCode(), 0);
+}
+
+void tst_VNTerminalWindow::groupSignals_data()
+{
+    QTest::addColumn<bool>("fileMode");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("direct mode") << false << "kill 0";
+    QTest::newRow("file mode") << true << "sh -c 'kill 0'";
+}
+
+// The command's signal to its process group leaves the terminal running, and the
+// output page shows the command's end as any other.
+void tst_VNTerminalWindow::groupSignals()
+{
+    QFETCH(bool, fileMode);
+    QFETCH(QString, line);
+
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    if (fileMode)
+        tap(model<QPushButton>("pushButton_2"));
+    enterLine(line);
+
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    OutputView::show(view, QByteArray(), QByteArray());
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+    view->verticalScrollBar()->setValue(0);
+    QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
+    QVERIFY(m_run->isRunning());
+    saveScreen(QString("vnterminal-kill0-%1.png").arg(fileMode ? "file" : "direct"));
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    exitTerminal();
+}
+
+void tst_VNTerminalWindow::noJobLeft_data()
+{
+    QTest::addColumn<QString>("timeout");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("tapStop");
+
+    QTest::newRow("stop") << "" << "sleep 1000.61 & sleep 1000.62" << true;
+    QTest::newRow("time-out") << "vnt:timeout=3000" << "sleep 1000.61 & sleep 1000.62" << false;
+    QTest::newRow("Exit") << "" << "sleep 1000.61 & sleep 1000.62 &" << false;
+}
+
+// A file-mode line that starts sleeps in the background: a stop or a time-out ends
+// them with the line, and those of a line that has ended go with the terminal.
+void tst_VNTerminalWindow::noJobLeft()
+{
+    QFETCH(QString, timeout);
+    QFETCH(QString, line);
+    QFETCH(bool, tapStop);
+
+    const QList<QByteArrayList> sleeps = { { "sleep", "1000.61" }, { "sleep", "1000.62" } };
+    const auto sleepsLeft = [&sleeps] {
+        QList<qint64> left;
+        for (const QByteArrayList &sleep : sleeps)
+            left += ProgramRun::processesRunning(sleep);
+        return left;
+    };
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    if (!timeout.isEmpty()) {
+        enterLine(timeout);
+        tap(modelKey("CA"));
+    }
+    tap(model<QPushButton>("pushButton_2"));
+    enterLine(line);
+    QTRY_COMPARE(sleepsLeft().size(), 2);
+
+    if (tapStop) {
+        QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
+        tap(keyboard);
+    }
+    if (line.endsWith('&')) {
+        // The line has ended; its sleeps go on until the terminal ends.
+        QTest::qWait(500);
+        QCOMPARE(sleepsLeft().size(), 2);
+        exitTerminal();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(sleepsLeft(), QList<qint64>(), 20000);
+    if (m_run->isRunning())
+        exitTerminal();
 }
 
 XSCREEN_TEST_MAIN(tst_VNTerminalWindow)
