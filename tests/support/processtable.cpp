@@ -58,3 +58,18 @@ QStringList ProcessTable::childNamesOf(qint64 pid)
     }
     return names;
 }
+
+QList<qint64> ProcessTable::withCommandLine(const QByteArrayList &commandLine)
+{
+    const QByteArray wanted = commandLine.join('\0') + '\0';
+    QList<qint64> found;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString &name : entries) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        // A process that has ended but not been reaped has an empty command line.
+        if (isPid && entry(pid, "cmdline") == wanted)
+            found << pid;
+    }
+    return found;
+}

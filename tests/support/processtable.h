@@ -2,6 +2,7 @@
 #define PROCESSTABLE_H
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QStringList>
 
@@ -15,6 +16,9 @@ public:
     // The processes whose parent is `pid`, and their command names.
     static QList<qint64> childrenOf(qint64 pid);
     static QStringList childNamesOf(qint64 pid);
+    // The live processes whose command line is exactly `commandLine`. A test that
+    // runs isolated sees only those of its own namespace.
+    static QList<qint64> withCommandLine(const QByteArrayList &commandLine);
 };
 
 #endif

@@ -1,8 +1,5 @@
 #include "programrun.h"
 
-#include <QDir>
-#include <QFile>
-
 QProcessEnvironment ProgramRun::offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -13,22 +10,6 @@ QProcessEnvironment ProgramRun::offscreenEnvironment()
 QStringList ProgramRun::isolated(const QStringList &command)
 {
     return QStringList{"sh", ISOLATED_SCRIPT} + command;
-}
-
-QList<qint64> ProgramRun::processesRunning(const QByteArrayList &commandLine)
-{
-    const QByteArray wanted = commandLine.join('\0') + '\0';
-    QList<qint64> found;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
-    for (const QString &entry : entries) {
-        bool isPid = false;
-        const qint64 pid = entry.toLongLong(&isPid);
-        QFile cmdline("/proc/" + entry + "/cmdline");
-        // A process that has ended but not been reaped has an empty command line.
-        if (isPid && cmdline.open(QIODevice::ReadOnly) && cmdline.readAll() == wanted)
-            found << pid;
-    }
-    return found;
 }
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,

@@ -2,7 +2,6 @@
 #define PROGRAMRUN_H
 
 #include <QByteArray>
-#include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -19,9 +18,6 @@ public:
     // namespace and a session of its own (isolated.sh). A program that may signal
     // its process group runs only so.
     static QStringList isolated(const QStringList &command);
-    // The live processes that this process can see whose command line is exactly
-    // `commandLine`; run isolated, only those of the test's own namespace.
-    static QList<qint64> processesRunning(const QByteArrayList &commandLine);
 
     ProgramRun(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = offscreenEnvironment());

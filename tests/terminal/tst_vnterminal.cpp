@@ -6,7 +6,7 @@
 // isolated.
 #include "terminaltest.h"
 
-#include "programrun.h"
+#include "processtable.h"
 
 #include "button.h"
 #include "cappedchannel.h"
@@ -707,7 +707,7 @@ void tst_VNTerminal::groupSignals()
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(view()->isVisible());
     QCOMPARE(historyRows(), QStringList{ line });
-    QCOMPARE(ProgramRun::processesRunning({ "sleep", "1000.21" }), QList<qint64>());
+    QCOMPARE(ProcessTable::withCommandLine({ "sleep", "1000.21" }), QList<qint64>());
 
     tapKeys("keyboard");
     enterLine("echo again");
@@ -749,7 +749,7 @@ void tst_VNTerminal::stopEndsGroup()
         if (!stop || !stop->isVisible())
             return;
         for (const QByteArrayList &sleep : sleeps) {
-            if (ProgramRun::processesRunning(sleep).isEmpty())
+            if (ProcessTable::withCommandLine(sleep).isEmpty())
                 return;
         }
         poll.stop();
@@ -766,7 +766,7 @@ void tst_VNTerminal::stopEndsGroup()
         QVERIFY(sawSleeps);
     // Each ends as soon as the kill reaches it.
     for (const QByteArrayList &sleep : sleeps)
-        QTRY_COMPARE(ProgramRun::processesRunning(sleep), QList<qint64>());
+        QTRY_COMPARE(ProcessTable::withCommandLine(sleep), QList<qint64>());
 }
 
 // A job that a command leaves in the background outlives the command, so that a
@@ -778,12 +778,12 @@ void tst_VNTerminal::backgroundEndsWithTerminal()
     QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
     enterLine("sleep 1000.41 > /dev/null 2>&1 &");
     QCOMPARE(paragraphs(view()), QStringList({ "", "stderr:", "", "finished" }));
-    QTRY_VERIFY(!ProgramRun::processesRunning({ "sleep", "1000.41" }).isEmpty());
+    QTRY_VERIFY(!ProcessTable::withCommandLine({ "sleep", "1000.41" }).isEmpty());
     tapKeys("keyboard");
     enterLine("true");
 
     destroyTerminal();
-    QTRY_COMPARE(ProgramRun::processesRunning({ "sleep", "1000.41" }), QList<qint64>());
+    QTRY_COMPARE(ProcessTable::withCommandLine({ "sleep", "1000.41" }), QList<qint64>());
 }
 
 void tst_VNTerminal::modeButton()

@@ -2,6 +2,7 @@
 // test chooses: what takes the command file's place, a directory with a space in
 // its name, and the built-in exit that ends the event loop and what the commands
 // left running.
+#include "processtable.h"
 #include "programrun.h"
 
 #include <QtTest>
@@ -176,8 +177,8 @@ void tst_VNTerminalProcess::exitEndsBackgroundJobs()
     ProgramRun run(probe, { "-mode", "sleep 1000.51 > /dev/null 2>&1 & sleep 1000.52 &", "true", "vnt:exit" });
     QVERIFY(run.run());
     QCOMPARE(run.exitCode(), 0);
-    QTRY_COMPARE(ProgramRun::processesRunning(sleep), QList<qint64>());
-    QTRY_COMPARE(ProgramRun::processesRunning({ "sleep", "1000.52" }), QList<qint64>());
+    QTRY_COMPARE(ProcessTable::withCommandLine(sleep), QList<qint64>());
+    QTRY_COMPARE(ProcessTable::withCommandLine({ "sleep", "1000.52" }), QList<qint64>());
 }
 
 QTEST_GUILESS_MAIN(tst_VNTerminalProcess)

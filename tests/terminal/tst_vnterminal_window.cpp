@@ -418,7 +418,7 @@ void tst_VNTerminalWindow::noJobLeft()
     const auto sleepsLeft = [&sleeps] {
         QList<qint64> left;
         for (const QByteArrayList &sleep : sleeps)
-            left += ProgramRun::processesRunning(sleep);
+            left += ProcessTable::withCommandLine(sleep);
         return left;
     };
     QVERIFY(startTerminal());
