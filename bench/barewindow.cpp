@@ -13,7 +13,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QListWidget list;
     list.addItems(QCoreApplication::arguments().mid(1));
-    QObject::connect(&list, &QListWidget::itemClicked, [](QListWidgetItem *item) {
+    QObject::connect(&list, &QListWidget::itemClicked, [&list](QListWidgetItem *item) {
+        // One answer, however many taps are queued behind the first.
+        QObject::disconnect(&list, &QListWidget::itemClicked, nullptr, nullptr);
         std::fputs(item->text().toLocal8Bit().constData(), stdout);
         QCoreApplication::quit();
     });

@@ -1,0 +1,349 @@
+#!/usr/bin/python3
+"""The three programs side by side with a bare Qt window and the desktop's own
+dialogs, each on a private X screen of the device's size (600x800) with a window
+manager:
+
+  start    time from start until the program answers a tap (or a key) with its
+           content, and its peak resident memory; interleaved runs, medians
+  idle     wakeups (context switches of all threads) over 30 s left alone
+  instr    instructions from start to answer (callgrind)
+  rows     a menu of 100,000 rows with and without icons, start to answer
+
+"Answers" is honest in the strong sense: the program must have its content up and
+react to it. A tapper taps the place where the content will be (a row, the Exit
+key, the viewer's close button) every few milliseconds from the moment the
+program is started, or types Down and Return for the dialogs that take keys; the
+time ends when the program has answered and ended. Taps that arrive before the
+window is there go nowhere.
+
+Run by scripts/bench.sh inside a PID namespace of its own, so that it may end
+what it started. Usage: bench_start.py BUILD_DIR [start|idle|instr|rows]...
+"""
+import os
+import resource
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+STEPS = sys.argv[2:] or ["start", "idle", "instr", "rows"]
+SIZE = (600, 800)
+ROUNDS = int(os.environ.get("VORN_BENCH_ROUNDS", "11"))
+IDLE_SECONDS = int(os.environ.get("VORN_BENCH_IDLE", "30"))
+
+MENU_ITEMS = ["Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png"]
+MENU_ARGS = MENU_ITEMS + ["-infotext=Choose_an_action", "-autoselectafter=30",
+                          "-autoselectoption=Reading"]
+BARE_ROWS = ["Reading", "Terminal", "Power off"]
+PEER_ROWS = ["Reading", "Terminal", "Power_off"]
+
+
+def binary(*parts):
+    return os.path.join(BUILD, *parts)
+
+
+class Screen:
+    """Xvfb with openbox; the display number comes from Xvfb itself."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write), "-nolisten", "tcp", "-noreset", "-screen", "0",
+             "%dx%dx24" % SIZE], pass_fds=[write], stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        self.wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(200):
+            if b"window id" in self.client(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"]):
+                break
+            time.sleep(0.05)
+
+    def env(self, extra=None):
+        env = dict(os.environ)
+        env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "NO_AT_BRIDGE": "1",
+                    "GSETTINGS_BACKEND": "memory", "LC_ALL": "C.UTF-8"})
+        env.pop("WAYLAND_DISPLAY", None)
+        env.pop("QT_XCB_GL_INTEGRATION", None)
+        env.update(extra or {})
+        return env
+
+    def client(self, argv):
+        try:
+            return subprocess.run(argv, env=self.env(), capture_output=True, timeout=30).stdout
+        except subprocess.TimeoutExpired:
+            return b""
+
+    def points(self, tool, args=()):
+        points = {}
+        for line in self.client([binary("tests", "suite", tool)] + list(args)).decode().splitlines():
+            fields = line.split("\t")
+            if len(fields) == 3:
+                points[fields[0]] = (int(fields[1]), int(fields[2]))
+        return points
+
+    def close(self):
+        for p in (self.wm, self.server):
+            p.terminate()
+            try:
+                p.wait(5)
+            except subprocess.TimeoutExpired:
+                p.kill()
+                p.wait()
+
+
+class Variant:
+    def __init__(self, name, argv, env=None, tap=None, keys=False, cwd=None):
+        self.name, self.argv, self.extra_env, self.tap, self.keys = name, argv, env or {}, tap, keys
+        self.cwd = cwd
+
+
+def variants(screen, work):
+    menu = screen.points("tappoints-menu", MENU_ARGS)
+    terminal = screen.points("tappoints-terminal")
+    viewer = screen.points("tappoints-viewer")
+    bare = [binary("bench", "vorn-barewindow")] + BARE_ROWS
+    # The bare list's first row lies at its top edge.
+    bare_row = (SIZE[0] // 2, 10)
+    return [
+        Variant("bare Qt window, no GL", bare, {"QT_XCB_GL_INTEGRATION": "none"}, bare_row),
+        Variant("bare Qt window, GL", bare, {}, bare_row),
+        Variant("vornmenu", [binary("menu", "vornmenu")] + MENU_ARGS, {}, menu["row:Reading"]),
+        Variant("vnterminal", [binary("terminal", "vnterminal")], {}, terminal["key:Exit"], cwd=work),
+        # The first tap shows the bar, the next one lands on its close button.
+        Variant("vornmessage", [binary("message", "vornmessage"), "A", "short", "message"], {},
+                viewer["pushButtonClose"]),
+        Variant("yad --list", ["yad", "--list", "--column=Item"] + PEER_ROWS, keys=True),
+        Variant("zenity --list", ["zenity", "--list", "--column=Item"] + PEER_ROWS, keys=True),
+        Variant("kdialog --menu", ["kdialog", "--menu", "Choose", "1", PEER_ROWS[0], "2", PEER_ROWS[1],
+                                   "3", PEER_ROWS[2]], keys=True),
+        Variant("xterm", ["xterm", "-e", "sh", "-c", "read line"], keys=True),
+    ]
+
+
+def tapper(screen, variant, delay_ms):
+    if variant.keys:
+        argv = ["xdotool", "key", "--repeat", "1000000", "--delay", str(delay_ms), "Down", "Return"]
+    else:
+        x, y = variant.tap
+        argv = ["xdotool", "mousemove", str(x), str(y), "click", "--repeat", "1000000",
+                "--delay", str(delay_ms), "1"]
+    return subprocess.Popen(argv, env=screen.env(), stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+
+
+def answer_run(screen, variant, prefix=(), delay_ms=3, timeout=600):
+    """Seconds from start to the answer, peak resident KiB, the answer, and the
+    processor seconds the program used (which the other programs on a busy
+    machine disturb much less than the time)."""
+    out = tempfile.TemporaryFile()
+    start = time.monotonic()
+    child = subprocess.Popen(list(prefix) + variant.argv, env=screen.env(variant.extra_env),
+                             stdout=out, stderr=subprocess.DEVNULL, cwd=variant.cwd)
+    taps = tapper(screen, variant, delay_ms)
+    deadline = start + timeout
+    status = None
+    while status is None:
+        pid, code, usage = os.wait4(child.pid, os.WNOHANG)
+        if pid == child.pid:
+            status = (time.monotonic() - start, usage.ru_maxrss, usage.ru_utime + usage.ru_stime)
+            child.returncode = code
+            break
+        if time.monotonic() > deadline:
+            child.kill()
+            child.wait()
+            status = (float("nan"), 0, float("nan"))
+            break
+        time.sleep(0.0005)
+    taps.kill()
+    taps.wait()
+    out.seek(0)
+    return status[0], status[1], out.read(), status[2]
+
+
+def ratio(value, base):
+    return value / base if base else float("nan")
+
+
+def step_start(screen, work):
+    vs = variants(screen, work)
+    available = [v for v in vs if shutil.which(v.argv[0]) or os.path.exists(v.argv[0])]
+    times = {v.name: [] for v in available}
+    cpu = {v.name: [] for v in available}
+    memory = {v.name: [] for v in available}
+    answers = {}
+    for round_ in range(ROUNDS):
+        # A different order every round, so that no program always follows the same one.
+        shift = round_ % len(available)
+        for v in available[shift:] + available[:shift]:
+            seconds, rss, answer, used = answer_run(screen, v)
+            times[v.name].append(seconds)
+            cpu[v.name].append(used)
+            memory[v.name].append(rss)
+            answers[v.name] = answer
+    med = lambda table, v: statistics.median(table[v.name])
+    bare, bare_gl = available[0], available[1]
+    print("time to answer, processor time and peak resident memory, medians of %d interleaved runs;"
+          % ROUNDS)
+    print("ratios against the bare Qt window without GL (x bare) and with GL (x GL)")
+    print("%-22s %7s %6s %6s  %7s %6s %6s  %6s %6s %6s  %s" % (
+        "program", "answer", "x bare", "x GL", "cpu s", "x bare", "x GL", "MiB", "x bare", "x GL",
+        "answered"))
+    for v in available:
+        row = [v.name]
+        for table, scale in ((times, 1), (cpu, 1), (memory, 1 / 1024)):
+            value = med(table, v)
+            row += [value * scale, ratio(value, med(table, bare)), ratio(value, med(table, bare_gl))]
+        row.append(answers[v.name][:16].decode("latin-1"))
+        print("%-22s %7.3f %6.2f %6.2f  %7.3f %6.2f %6.2f  %6.1f %6.2f %6.2f  %r" % tuple(row))
+    print("goals: vornmenu and vornmessage within 1.10 x, vnterminal within 1.25 x the bare window "
+          "without GL; memory within 1.10 x")
+
+
+def context_switches(pid):
+    total = 0
+    tasks = "/proc/%d/task" % pid
+    try:
+        threads = os.listdir(tasks)
+    except FileNotFoundError:
+        return None
+    for thread in threads:
+        try:
+            with open("%s/%s/status" % (tasks, thread)) as status:
+                for line in status:
+                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        total += int(line.split(":")[1])
+        except FileNotFoundError:
+            pass
+    return total
+
+
+def step_idle(work):
+    # Each on a screen of its own, all over the same 30 s.
+    probe = Screen()
+    vs = variants(probe, work)
+    probe.close()
+    idle_menu = [a if not a.startswith("-autoselectafter") else "-autoselectafter=600" for a in MENU_ARGS]
+    running = []
+    for v in vs:
+        if not (shutil.which(v.argv[0]) or os.path.exists(v.argv[0])):
+            continue
+        argv = [v.argv[0]] + idle_menu if v.name == "vornmenu" else v.argv
+        extra = dict(v.extra_env)
+        if v.name == "vornmenu":
+            extra["vornmenuSleepAfter"] = "600000"
+        screen = Screen()
+        child = subprocess.Popen(argv, env=screen.env(extra), stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL, cwd=v.cwd)
+        running.append((v, screen, child))
+    for v, screen, child in running:
+        screen.client(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(child.pid)])
+    time.sleep(3)
+    before = {v.name: context_switches(child.pid) for v, screen, child in running}
+    time.sleep(IDLE_SECONDS)
+    after = {v.name: context_switches(child.pid) for v, screen, child in running}
+    print("wakeups (context switches, all threads) over %d s left alone; the chooser with its "
+          "sleep and auto-selection timers armed" % IDLE_SECONDS)
+    for v, screen, child in running:
+        b, a = before[v.name], after[v.name]
+        print("%-24s %8s" % (v.name, a - b if a is not None and b is not None else "ended"))
+        child.kill()
+        child.wait()
+        screen.close()
+
+
+def callgrind_total(path):
+    with open(path) as data:
+        for line in data:
+            if line.startswith(("summary:", "totals:")):
+                return int(line.split()[1])
+    return 0
+
+
+def step_instr(screen, work):
+    if not shutil.which("valgrind"):
+        print("valgrind is not installed")
+        return
+    vs = [v for v in variants(screen, work) if v.name.startswith(("bare", "vorn", "vnterminal"))]
+    counts = {}
+    for v in vs:
+        with tempfile.TemporaryDirectory() as scratch:
+            out = os.path.join(scratch, "callgrind.out")
+            answer_run(screen, v, ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out],
+                       delay_ms=50)
+            counts[v.name] = callgrind_total(out)
+    base, base_gl = counts[vs[0].name], counts[vs[1].name]
+    print("instructions from start to answer (callgrind, whole process)")
+    print("%-24s %14s %8s %10s" % ("program", "instructions", "x bare", "x bare GL"))
+    for v in vs:
+        print("%-24s %14d %8.2f %10.2f" % (v.name, counts[v.name], ratio(counts[v.name], base),
+                                           ratio(counts[v.name], base_gl)))
+
+
+def step_rows(screen, work):
+    # 100,000 arguments need more room than the default stack limit gives them.
+    soft, hard = resource.getrlimit(resource.RLIMIT_STACK)
+    want = 256 * 1024 * 1024
+    if soft != resource.RLIM_INFINITY and soft < want:
+        resource.setrlimit(resource.RLIMIT_STACK, (want if hard == resource.RLIM_INFINITY or hard >= want
+                                                   else hard, hard))
+    icons = ["book.png", "check.png", "gear.png", "rocket.png", "usb.png", "moon.png"]
+    plain = ["Row_%d" % i for i in range(100000)]
+    with_icons = ["Row_%d:%s" % (i, icons[i % len(icons)]) for i in range(100000)]
+    menu = binary("menu", "vornmenu")
+    row = screen.points("tappoints-menu", ["Row_0"])["row:Row 0"]
+    cases = [Variant("100,000 rows, no icons", [menu] + plain, tap=row),
+             Variant("100,000 rows, icons", [menu] + with_icons, tap=row)]
+    times = {c.name: [] for c in cases}
+    memory = {c.name: [] for c in cases}
+    answers = {}
+    for round_ in range(max(3, ROUNDS // 3)):
+        order = cases if round_ % 2 == 0 else cases[::-1]
+        for c in order:
+            seconds, rss, answer, used = answer_run(screen, c, delay_ms=5)
+            times[c.name].append(seconds)
+            memory[c.name].append(rss)
+            answers[c.name] = answer
+    base_t = statistics.median(times[cases[0].name])
+    base_m = statistics.median(memory[cases[0].name])
+    print("a menu of 100,000 rows, start to answer, medians of interleaved runs")
+    print("%-24s %8s %8s %8s %8s  %s" % ("menu", "seconds", "ratio", "MiB", "ratio", "answer"))
+    for c in cases:
+        t = statistics.median(times[c.name])
+        m = statistics.median(memory[c.name])
+        print("%-24s %8.3f %8.2f %8.1f %8.2f  %r" % (c.name, t, ratio(t, base_t), m / 1024,
+                                                    ratio(m, base_m), answers[c.name].decode()))
+    print("goal: icons within 1.2 x no icons, in time and memory")
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="vorn-bench-")
+    titles = {"start": "Start", "idle": "Idle", "instr": "Instructions", "rows": "Large menu"}
+    for step in STEPS:
+        print("\n== %s" % titles.get(step, step), flush=True)
+        if step == "idle":
+            step_idle(work)
+        else:
+            screen = Screen()
+            try:
+                {"start": step_start, "instr": step_instr, "rows": step_rows}[step](screen, work)
+            finally:
+                screen.close()
+        sys.stdout.flush()
+    shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
+    main()
