@@ -1,5 +1,7 @@
 #include "textloader.h"
 
+#include "windowlayout.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -13,6 +15,7 @@ const int sliceLength = 1 << 14;
 
 void TextLoader::setText(QTextEdit *view, const QString &text)
 {
+    WindowLayout::detach(view);
     const auto loaders = view->findChildren<TextLoader *>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(loaders);
 
@@ -34,14 +37,17 @@ TextLoader::TextLoader(QTextEdit *view, const QString &text, int position)
     QTimer::singleShot(0, this, SLOT(appendSlice()));
 }
 
-// Slices end before a line feed, so each further slice starts a new paragraph
-// exactly as the whole text would.
+// Slices end before a line end, so each further slice starts a new paragraph
+// exactly as the whole text would. A carriage return before the line feed stays
+// with it: on its own at the end of a slice it would make a paragraph of its own.
 int TextLoader::sliceEnd(const QString &text, int position)
 {
     if (text.size() - position <= sliceLength)
         return text.size();
     const int lineEnd = text.indexOf('\n', position + sliceLength);
-    return lineEnd < 0 ? text.size() : lineEnd;
+    if (lineEnd < 0)
+        return text.size();
+    return text.at(lineEnd - 1) == '\r' ? lineEnd - 1 : lineEnd;
 }
 
 void TextLoader::appendSlice()

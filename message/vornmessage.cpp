@@ -2,7 +2,9 @@
 #include "ui_vornmessage.h"
 
 #include "pagestep.h"
+#include "textfeed.h"
 #include "textloader.h"
+#include "windowlayout.h"
 #include "zoomstep.h"
 
 #include <QCoreApplication>
@@ -53,20 +55,18 @@ void VornMessage::puttext(QString text)
     TextLoader::setText(ui->textEdit, text);
 }
 
-// Only a missing file is reported; one that cannot be read shows as empty.
+// Only a missing file is reported; one that cannot be read shows as empty. A file
+// of any size, and a stream, is shown in parts as it is read.
 void VornMessage::readfile(QString path)
 {
-    QFile file(path);
-    if (!file.exists()) {
+    if (!QFile::exists(path)) {
         TextLoader::setText(ui->textEdit, "cannot open file: " + path);
         return;
     }
-    // Reading a file that did not open would only make the toolkit warn on stderr.
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-        bytes = file.readAll();
-    TextLoader::setText(ui->textEdit, QString::fromLatin1(bytes.constData()));
-    file.close();
+    if (TextFeed *feed = TextFeed::open(path))
+        WindowLayout::show(ui->textEdit, feed);
+    else
+        TextLoader::setText(ui->textEdit, QString());
 }
 
 void VornMessage::adjustfontsize()

@@ -1,0 +1,200 @@
+#include "textfeed.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const int readBlock = 256 * 1024;
+// Reading is done in slices of this many milliseconds, so that taps are answered
+// between them.
+const int sliceMs = 8;
+
+} // namespace
+
+TextFeed *TextFeed::open(const QString &path, QObject *parent)
+{
+    // Not blocking: a FIFO without a writer would otherwise hold the open call.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    // A file that says it is empty may still have text, as those under /proc do:
+    // it is read to its end like a stream.
+    const bool stream = !S_ISREG(status.st_mode) || status.st_size == 0;
+    if (stream && isatty(fd)) {
+        // Read from the background, a terminal would stop the whole process; this
+        // way the read fails instead and the text ends there.
+        signal(SIGTTIN, SIG_IGN);
+    }
+    TextFeed *feed = new TextFeed(fd, stream, status.st_size, parent);
+    if (!stream)
+        feed->readFileSlice();
+    return feed;
+}
+
+TextFeed::TextFeed(int fd, bool stream, qint64 size, QObject *parent)
+    : QObject(parent),
+      m_fd(fd),
+      m_stream(stream),
+      m_size(size)
+{
+    if (stream) {
+        m_notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(m_notifier, SIGNAL(activated(QSocketDescriptor)), this, SLOT(readStream()));
+    } else {
+        m_timer = new QTimer(this);
+        connect(m_timer, SIGNAL(timeout()), this, SLOT(readFileSlice()));
+    }
+}
+
+TextFeed::~TextFeed()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+// Up to the size the file had when it was opened: one that grows all the time
+// would otherwise be read for ever.
+void TextFeed::readFileSlice()
+{
+    const int first = m_index.count() - 1;
+    QByteArray buffer(readBlock, Qt::Uninitialized);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 position = m_index.size();
+    while (!m_finished && clock.elapsed() < sliceMs) {
+        const qint64 wanted = qMin<qint64>(readBlock, m_size - position);
+        const ssize_t got = wanted > 0 ? pread(m_fd, buffer.data(), size_t(wanted), position) : 0;
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            finish();
+            break;
+        }
+        take(buffer.constData(), int(got));
+        position += got;
+    }
+    emit grown(first);
+    if (m_finished) {
+        m_timer->stop();
+        emit finished();
+    } else if (!m_timer->isActive()) {
+        m_timer->start(0);
+    }
+}
+
+void TextFeed::readStream()
+{
+    const int first = m_index.count() - 1;
+    char buffer[64 * 1024];
+    const ssize_t got = read(m_fd, buffer, sizeof buffer);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (got > 0)
+        take(buffer, int(got));
+    else
+        finish();
+    emit grown(first);
+    if (m_finished)
+        emit finished();
+}
+
+void TextFeed::take(const char *data, int size)
+{
+    if (!m_stream) {
+        if (m_index.add(data, size) < size || m_index.isEnded())
+            finish();
+        return;
+    }
+    const int room = int(qMin<qint64>(size, streamLimit - m_kept.size()));
+    const int taken = m_index.add(data, room);
+    m_kept.append(data, taken);
+    if (m_index.isEnded()) {
+        finish();
+    } else if (room < size) {
+        const QByteArray notice = QByteArray("\n") + cutNotice;
+        m_index.add(notice.constData(), notice.size());
+        m_kept += notice;
+        finish();
+    }
+}
+
+// A stream is closed at its end, so that a writer that goes on learns at once
+// that nobody reads; a file stays open to be read back.
+void TextFeed::finish()
+{
+    m_finished = true;
+    if (m_stream) {
+        delete m_notifier;
+        m_notifier = nullptr;
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+QByteArray TextFeed::bytes(qint64 offset, int size) const
+{
+    if (m_stream)
+        return m_kept.mid(int(offset), size);
+    QByteArray data(size, Qt::Uninitialized);
+    int done = 0;
+    while (done < size) {
+        const ssize_t got = pread(m_fd, data.data() + done, size_t(size - done), offset + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += int(got);
+    }
+    data.truncate(done);
+    return data;
+}
+
+QString TextFeed::text(int segment) const
+{
+    const TextIndex::Segment &s = m_index.at(segment);
+    QByteArray raw = bytes(s.start, s.bytes);
+    const int zero = raw.indexOf('\0');
+    if (zero >= 0)
+        raw.truncate(zero);
+    raw.truncate(int(std::remove(raw.begin(), raw.end(), '\r') - raw.begin()));
+    if (s.newlineEnd && raw.endsWith('\n'))
+        raw.chop(1);
+
+    // A file cut short or rewritten since: as many paragraphs as were counted.
+    int newlines = 0;
+    for (int i = 0; i < raw.size(); ++i) {
+        if (raw.at(i) == '\n' && ++newlines == s.blocks) {
+            raw.truncate(i);
+            break;
+        }
+    }
+    if (newlines < s.blocks - 1)
+        raw.append(QByteArray(s.blocks - 1 - newlines, '\n'));
+    return QString::fromLatin1(raw);
+}
+
+QString TextFeed::text() const
+{
+    QString whole;
+    for (int i = 0; i < m_index.count(); ++i) {
+        if (i > 0)
+            whole += '\n';
+        whole += text(i);
+    }
+    return whole;
+}

@@ -1,0 +1,68 @@
+#ifndef TEXTFEED_H
+#define TEXTFEED_H
+
+#include "textindex.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+class QTimer;
+
+// A file's text as it becomes known, for a view that shows it in parts.
+//
+// A regular file is read in slices between events up to the size it had when it
+// was opened, and read back from the file when a part of it is shown, so its size
+// does not matter. Anything else (a pipe, a FIFO, a terminal, a device) is read
+// when it has data, never waiting for it, and kept in memory up to streamLimit
+// bytes; a longer stream ends with the line cutNotice. Either way the text ends at
+// the first zero byte.
+class TextFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 streamLimit = 16 * 1024 * 1024;
+    static constexpr const char *cutNotice = "[text cut: too long to keep]";
+
+    // Null when the path cannot be opened for reading. A regular file's first
+    // slice is read before this returns.
+    static TextFeed *open(const QString &path, QObject *parent = nullptr);
+    ~TextFeed() override;
+
+    const TextIndex &index() const { return m_index; }
+    bool isFinished() const { return m_finished; }
+    // What segment i shows: Latin-1, carriage returns dropped, its paragraphs
+    // joined by line feeds. If the file changed since it was read, whatever it
+    // holds now, made to fit the segment's paragraphs.
+    QString text(int segment) const;
+    // The whole text, for texts small enough to hold.
+    QString text() const;
+
+signals:
+    // Segments from `first` on are new or have grown.
+    void grown(int first);
+    void finished();
+
+private slots:
+    void readFileSlice();
+    void readStream();
+
+private:
+    TextFeed(int fd, bool stream, qint64 size, QObject *parent);
+    void take(const char *data, int size);
+    void finish();
+    QByteArray bytes(qint64 offset, int size) const;
+
+    int m_fd;
+    bool m_stream;
+    qint64 m_size;
+    bool m_finished = false;
+    TextIndex m_index;
+    QByteArray m_kept;
+    QTimer *m_timer = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+#endif

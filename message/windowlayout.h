@@ -1,0 +1,102 @@
+#ifndef WINDOWLAYOUT_H
+#define WINDOWLAYOUT_H
+
+#include <QAbstractTextDocumentLayout>
+#include <QVector>
+
+class QScrollBar;
+class QTextEdit;
+class QTimer;
+class TextFeed;
+
+// Shows a text of any length in a text view by laying out only the part near the
+// screen, a "window" of whole segments of the text's index, in a document of its
+// own. The view's document stays empty and gets this layout, which tells the view
+// the height of the whole text and draws the window where it lies in it; so the
+// view's own scroll bar, paging and painting work as for a whole document.
+//
+// Segments not laid out yet count with an estimated height. Once a text of at
+// most exactLimit bytes is read, every segment is laid out in the background, and
+// the view then looks, screen for screen, as if it held the whole text. Whenever
+// laying out finds a segment above the screen taller or shorter than counted, the
+// bar moves by as much, so that the text on the screen stays in place. When the
+// font or the width changes, the line at the top of the screen stays at the top.
+class WindowLayout : public QAbstractTextDocumentLayout
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 exactLimit = 128 * 1024;
+    // A text that looks like markup is shown as rich text if it is no longer.
+    static constexpr qint64 richLimit = 1024 * 1024;
+
+    // Shows the feed's text in the view; the layout takes the feed.
+    static void show(QTextEdit *view, TextFeed *feed);
+    // Gives the view a plain document of its own again.
+    static void detach(QTextEdit *view);
+    static WindowLayout *of(const QTextEdit *view);
+
+    const TextFeed *feed() const { return m_feed; }
+    // How many paragraphs are laid out now.
+    int windowBlockCount() const;
+    // The paragraph shown at a height of the whole text, if it is laid out.
+    QString paragraphAt(qint64 y) const;
+
+    void draw(QPainter *painter, const PaintContext &context) override;
+    int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame *frame) const override;
+    QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+protected:
+    // The view changed the font, the width or the text options of its document.
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private slots:
+    void scrolled();
+    void grown(int first);
+    void finished();
+    void measureSome();
+
+private:
+    WindowLayout(QTextDocument *document, QTextEdit *view, TextFeed *feed);
+    void relayout();
+    void buildWindow(int first, int last);
+    void measure(QTextDocument *target, int first, int last);
+    void placeAround(qint64 value);
+    int segmentAt(qint64 y) const;
+    int positionAt(qint64 y) const;
+    qint64 top(int segment) const;
+    int height(int segment) const;
+    void updatePositions();
+    qint64 totalHeight() const;
+    int viewportHeight() const;
+    void setValue(qint64 value);
+    void startMeasuring();
+
+    QTextEdit *m_view;
+    QScrollBar *m_bar;
+    TextFeed *m_feed;
+    QTextDocument *m_window;
+    QTextDocument *m_scratch;
+    QTimer *m_measureTimer;
+    QVector<int> m_heights;    // laid out at the current font and width; -1: not yet
+    QVector<qint64> m_tops;    // from the first paragraph's top, one more than segments
+    int m_first = -1;          // the window: segments [m_first, m_last)
+    int m_last = -1;
+    qreal m_rowHeight = 1;
+    qreal m_charsPerRow = 1;
+    qreal m_margin = 0;
+    qreal m_width = 0;
+    // Where the bar goes once the view has its new range: the top of the text, or
+    // a height in a segment.
+    bool m_pending = false;
+    int m_pendingSegment = -1;
+    qint64 m_pendingOffset = 0;
+    int m_generation = 0;
+    bool m_busy = false;       // placing the window; calls meanwhile only ask for another round
+    bool m_again = false;
+};
+
+#endif
