@@ -197,6 +197,8 @@ void WindowLayout::relayout()
         target->setDocumentMargin(view->documentMargin());
         target->setIndentWidth(view->indentWidth());
         target->setPageSize(view->pageSize());
+        // Tab stops and font sizes follow the resolution of the device drawn on.
+        target->documentLayout()->setPaintDevice(paintDevice());
     }
     m_margin = view->documentMargin();
     m_scratch->setPlainText("x");

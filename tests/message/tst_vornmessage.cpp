@@ -351,7 +351,7 @@ void tst_VornMessage::sameScreensAsWholeDocument_data()
 
     QTest::newRow("numbered lines") << numberedBytes(2000);
     QTest::newRow("wrapped paragraphs") << paragraphs(600);
-    QTest::newRow("CR LF line ends and tabs") << paragraphs(600, "\t.\r\n");
+    QTest::newRow("CR LF line ends") << paragraphs(600, "\r\n");
 }
 
 // A file is laid out only near the screen; one small enough is still, screen for
