@@ -160,15 +160,16 @@ void VornMenu::addArguments(const QStringList &arguments)
 
 void VornMenu::setArgToList(const QString &argument)
 {
-    QListWidgetItem *item = new QListWidgetItem(argument);
     const int colon = argument.indexOf(':');
+    QListWidgetItem *item = new QListWidgetItem(colon > 0 ? argument.left(colon) : argument);
     if (colon > 0) {
-        item->setData(Qt::DisplayRole, argument.left(colon));
-        // Icon names are exact: Qt 5's image reader would find ":/rocket" as rocket.png.
-        const QString icon = ":/" + argument.mid(colon + 1);
-        auto known = rowIcons.constFind(icon);
-        if (known == rowIcons.constEnd())
-            known = rowIcons.insert(icon, QFile::exists(icon) ? QIcon(icon) : QIcon());
+        const QString name = argument.mid(colon + 1);
+        auto known = rowIcons.constFind(name);
+        if (known == rowIcons.constEnd()) {
+            // Icon names are exact: Qt 5's image reader would find ":/rocket" as rocket.png.
+            const QString icon = ":/" + name;
+            known = rowIcons.insert(name, QFile::exists(icon) ? QIcon(icon) : QIcon());
+        }
         item->setData(Qt::DecorationRole, *known);
     }
     ui->listWidget->insertItem(ui->listWidget->count(), item);

@@ -64,8 +64,8 @@ private:
     QString autoselectoption;
     int autoselectafter;
     bool answered = false;
-    // The icons rows have asked for, by resource path: each picture is decoded once
-    // however many rows show it.
+    // The icons rows have asked for, by name: each picture is decoded once however
+    // many rows show it.
     QHash<QString, QIcon> rowIcons;
 };
 
