@@ -1,5 +1,8 @@
 #include "programstart.h"
 
+#include "programstyle.h"
+
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -32,6 +35,9 @@ void applicationCreated()
     // The cursor stays on instead, steady.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QGuiApplication::styleHints()->setCursorFlashTime(0);
+
+    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
+        QApplication::setStyle(new ProgramStyle);
 
     // The first windows are made before the event loop runs; by then the platform
     // has read the variable, and the commands and scripts the programs start get

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
+#include <QImageReader>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMessageBox>
@@ -22,6 +23,16 @@
 #include <limits>
 
 namespace {
+
+// The icons of the set are PNG files. Naming the format spares the image reader
+// asking every image plugin there is whether it would rather read them; the
+// picture is the same.
+QImage readIcon(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
 
 // Single quotes keep every character of the path literal for the shell.
 QString shellQuoted(QString text)
@@ -57,8 +68,8 @@ VornMenu::VornMenu(QWidget *parent)
         { ui->PushButton_scrolltobottom, ":/skipdownward.png" },
     };
     for (const auto &paging : pagingButtons) {
-        const QPixmap picture = QPixmap(paging.icon).scaled(iconSize, Qt::IgnoreAspectRatio,
-                                                            Qt::FastTransformation);
+        const QPixmap picture = QPixmap::fromImage(readIcon(paging.icon))
+                                        .scaled(iconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         paging.button->setIconSize(iconSize);
         paging.button->setIcon(QIcon(picture));
     }
@@ -168,7 +179,10 @@ void VornMenu::setArgToList(const QString &argument)
         if (known == rowIcons.constEnd()) {
             // Icon names are exact: Qt 5's image reader would find ":/rocket" as rocket.png.
             const QString icon = ":/" + name;
-            known = rowIcons.insert(name, QFile::exists(icon) ? QIcon(icon) : QIcon());
+            QIcon picture;
+            if (QFile::exists(icon))
+                picture.addPixmap(QPixmap::fromImage(readIcon(icon)));
+            known = rowIcons.insert(name, picture);
         }
         item->setData(Qt::DecorationRole, *known);
     }
