@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
 done
 
 packages="cmake make g++ \
-    xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin \
+    xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin python3 \
     man-db groff-base dpkg-dev file $*"
 configure="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 case "$qt" in
