@@ -152,9 +152,14 @@ VNTerminal::VNTerminal(QWidget *parent)
     QString keyStyle = Button::keyStyle;
     QString functionKeyStyle = Button::functionKeyStyle;
 
+    // The character keys are made inside the keyboard panel, where the grid puts
+    // them anyway: a key that changes parent reads its style sheet once more. They
+    // are the panel's first children, in index order, as if the grid had moved
+    // them there; the function keys come after them in the order of the grid.
     font.setPixelSize(10);
     for (int i = 0; i < keyCount; ++i) {
-        keyButtons[i] = createButton(QString(lowerKeys.at(i)), keyStyle, SLOT(digitClicked()));
+        keyButtons[i] = createButton(QString(lowerKeys.at(i)), keyStyle, SLOT(digitClicked()),
+                                     ui->frame);
         keyButtons[i]->setFont(font);
     }
 
@@ -222,9 +227,10 @@ VNTerminal::~VNTerminal()
     delete ui;
 }
 
-Button *VNTerminal::createButton(const QString &text, QString &styleSheet, const char *member)
+Button *VNTerminal::createButton(const QString &text, QString &styleSheet, const char *member,
+                                 QWidget *parent)
 {
-    Button *button = new Button(text, styleSheet, nullptr);
+    Button *button = new Button(text, styleSheet, parent);
     connect(button, SIGNAL(clicked()), this, member);
     return button;
 }

@@ -51,7 +51,8 @@ private slots:
     void on_listWidget_clicked(const QModelIndex &index);
 
 private:
-    Button *createButton(const QString &text, QString &styleSheet, const char *member);
+    Button *createButton(const QString &text, QString &styleSheet, const char *member,
+                         QWidget *parent = nullptr);
     void runCommand(const QString &program, const QStringList &arguments);
     void showOutputPage();
 

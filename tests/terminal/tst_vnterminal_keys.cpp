@@ -37,6 +37,7 @@ private slots:
     void grid_data();
     void grid();
     void emptyCells();
+    void keyOrder();
     void button();
     void keyFitting_data();
     void keyFitting();
@@ -115,6 +116,23 @@ void tst_VNTerminalKeys::grid()
     QCOMPARE(rowSpan, 1);
     QCOMPARE(colSpan, columnSpan);
     QCOMPARE(grid->itemAtPosition(row, column)->alignment(), Qt::Alignment());
+}
+
+// The keys are the panel's children in the order the grid takes them: the
+// character keys by index, then the function keys in the order they are placed.
+void tst_VNTerminalKeys::keyOrder()
+{
+    QVERIFY(createTerminal());
+    QStringList expected;
+    for (const QChar c : lowerKeys)
+        expected << QString(c);
+    expected << "BS" << "DL" << "CA" << "CAPS" << "Exit" << "<<" << "<" << ">" << ">>" << "Enter";
+    QStringList children;
+    const auto keys = m_terminal->findChild<QFrame *>("frame")->findChildren<QToolButton *>(
+            QString(), Qt::FindDirectChildrenOnly);
+    for (const QToolButton *key : keys)
+        children << key->text();
+    QCOMPARE(children, expected);
 }
 
 void tst_VNTerminalKeys::emptyCells()
