@@ -1,9 +1,48 @@
-// The Debian package that CPack builds: its name, dependencies and contents, and
-// programs that run after unpacking into a scratch root.
+// The Debian package that scripts/package.sh makes of this build: its name, version,
+// architecture and dependencies, its contents, programs that run after unpacking
+// into a scratch root, and the package installed by dpkg on (a copy-on-write view
+// of) this machine, used from a login shell as anyone would.
 #include "programrun.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
+
+#include <iterator>
+
+#include <unistd.h>
+
+namespace {
+
+const char appDir[] = "/opt/vorn";
+
+// Command lines for a login shell after installing, with what they print.
+struct InstalledCase
+{
+    const char *name;
+    const char *command;
+    const char *output; // a regular expression for the whole of standard output
+};
+
+const InstalledCase installedCases[] = {
+    {"vornmenu on the default PATH",
+     "QT_QPA_PLATFORM=offscreen vornmenu A -autoselectafter=0 -autoselectoption=A", "A"},
+    {"links in /usr/bin to the application directory",
+     "for p in vornmenu vnterminal vornmessage; do readlink -f \"$(command -v $p)\"; done",
+     "/opt/vorn/vornmenu\n/opt/vorn/vnterminal\n/opt/vorn/vornmessage\n"},
+    // Started through the link, the chooser still finds its hook beside the real
+    // binary. The shipped hook would suspend the machine: a stand-in takes its place.
+    {"suspend hook found through the link",
+     "echo 'echo slept' > /opt/vorn/onstart/suspend.sh && vornmenuSleepAfter=10000 "
+     "QT_QPA_PLATFORM=offscreen vornmenu A -autoselectafter=12 -autoselectoption=A",
+     "slept\nA"},
+    {"man vornmenu", "man vornmenu",
+     "VORNMENU\\(1\\) .*\nNAME\n +vornmenu - .*"},
+    {"man finds every page", "man -w vornmenu vnterminal vornmessage",
+     "/usr/share/man/man1/vornmenu\\.1\\.gz\n/usr/share/man/man1/vnterminal\\.1\\.gz\n"
+     "/usr/share/man/man1/vornmessage\\.1\\.gz\n"},
+};
+
+} // namespace
 
 class tst_Package : public QObject
 {
@@ -14,33 +53,41 @@ private slots:
 
     void control_data();
     void control();
+    void architectureOfBinaries();
     void contents_data();
     void contents();
     void extractedMenuAnswers();
     void extractedProgramsStart_data();
     void extractedProgramsStart();
+    void installed_data();
+    void installed();
 
 private:
+    QString field(const QString &name);
+    void install();
+
     QTemporaryDir m_scratch;
     QString m_package;
     QString m_root;
     QByteArray m_contents;
+    QString m_results;
+    QByteArray m_installError;
 };
-
-static const char appDir[] = "/opt/vorn";
 
 void tst_Package::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
     // Packed into a directory of our own, so that `make package` in the same build
     // tree is not disturbed.
-    ProgramRun cpack("cpack", {"--config", BUILD_ROOT "/CPackConfig.cmake", "-G", "DEB",
-                               "-B", m_scratch.path() + "/pack"});
-    QVERIFY(cpack.run(240000));
-    QVERIFY2(cpack.exitCode() == 0, cpack.standardOutput() + cpack.standardError());
-    const QStringList debs = QDir(m_scratch.path() + "/pack").entryList({"*.deb"}, QDir::Files);
+    const QString pack = m_scratch.path() + "/pack";
+    QVERIFY(QDir().mkpath(pack));
+    ProgramRun package(SOURCE_ROOT "/scripts/package.sh", {BUILD_ROOT, pack});
+    QVERIFY(package.run(240000));
+    QVERIFY2(package.exitCode() == 0, package.standardOutput() + package.standardError());
+    const QStringList debs = QDir(pack).entryList({"*.deb"}, QDir::Files);
     QCOMPARE(debs.size(), 1);
-    m_package = m_scratch.path() + "/pack/" + debs.first();
+    m_package = pack + "/" + debs.first();
+    QCOMPARE(package.standardOutput().trimmed(), m_package.toLocal8Bit());
 
     ProgramRun list("dpkg-deb", {"--contents", m_package});
     QVERIFY(list.run());
@@ -51,6 +98,16 @@ void tst_Package::initTestCase()
     ProgramRun extract("dpkg-deb", {"-x", m_package, m_root});
     QVERIFY(extract.run());
     QVERIFY2(extract.exitCode() == 0, extract.standardError().constData());
+
+    install();
+}
+
+QString tst_Package::field(const QString &name)
+{
+    ProgramRun show("dpkg-deb", {"-f", m_package, name});
+    if (!show.run() || show.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(show.standardOutput()).trimmed();
 }
 
 void tst_Package::control_data()
@@ -58,36 +115,58 @@ void tst_Package::control_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("expected");
     QTest::newRow("package") << "Package" << "^vorn$";
-    QTest::newRow("version") << "Version" << "^1\\.0\\.0$";
+    QTest::newRow("version") << "Version" << "^" + QRegularExpression::escape(PROJECT_VERSION) + "$";
     // dpkg-shlibdeps found the Qt runtime libraries that the programs link.
     QTest::newRow("widgets") << "Depends" << "libqt[56]widgets[56]";
     QTest::newRow("gui") << "Depends" << "libqt[56]gui[56]";
     QTest::newRow("core") << "Depends" << "libqt[56]core5a|libqt6core6";
     QTest::newRow("libc") << "Depends" << "libc6";
+    // A synopsis and a description of several lines below it.
+    QTest::newRow("description") << "Description" << "^[a-z][^\n]{10,78}(\n [^\n]{1,79})+$";
 }
 
 void tst_Package::control()
 {
     QFETCH(QString, field);
     QFETCH(QString, expected);
-    ProgramRun show("dpkg-deb", {"-f", m_package, field});
-    QVERIFY(show.run());
-    const QString value = QString::fromUtf8(show.standardOutput()).trimmed();
+    const QString value = this->field(field);
     QVERIFY2(value.contains(QRegularExpression(expected)), qPrintable(field + ": " + value));
+}
+
+// The Architecture field is that of the binaries inside, a cross build's too.
+void tst_Package::architectureOfBinaries()
+{
+    const QMap<QString, QString> machines{
+        {"amd64", "x86-64"}, {"arm64", "ARM aarch64"}, {"armhf", "ARM, EABI5"}};
+    const QString architecture = field("Architecture");
+    QVERIFY2(machines.contains(architecture), qPrintable(architecture));
+    for (const char *program : {"vornmenu", "vnterminal", "vornmessage"}) {
+        ProgramRun file("file", {"-b", m_root + appDir + "/" + program});
+        QVERIFY(file.run());
+        const QString description = QString::fromUtf8(file.standardOutput());
+        QVERIFY2(description.contains(machines.value(architecture)), qPrintable(description));
+        QVERIFY2(description.contains(", stripped"), qPrintable(description));
+    }
 }
 
 void tst_Package::contents_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("mode");
-    QTest::newRow("vornmenu") << "vornmenu" << "-rwxr-xr-x";
-    QTest::newRow("vnterminal") << "vnterminal" << "-rwxr-xr-x";
-    QTest::newRow("vornmessage") << "vornmessage" << "-rwxr-xr-x";
-    QTest::newRow("start-up script") << "start.sh" << "-rwxr-xr-x";
-    QTest::newRow("suspend hook") << "onstart/suspend.sh" << "-rwxr-xr-x";
-    QTest::newRow("reading text") << "reading.txt" << "-rw-r--r--";
-    for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})
-        QTest::newRow(qPrintable(QString(page) + "(1)")) << QString("share/man/man1/%1.1").arg(page) << "-rw-r--r--";
+    for (const char *program : {"vornmenu", "vnterminal", "vornmessage"}) {
+        const QString real = QString(appDir) + "/" + program;
+        QTest::newRow(program) << real << "-rwxr-xr-x";
+        QTest::newRow(qPrintable(QString("/usr/bin/") + program))
+                << QString("/usr/bin/%1 -> %2").arg(program, real) << "lrwxrwxrwx";
+        QTest::newRow(qPrintable(QString(program) + "(1)"))
+                << QString("/usr/share/man/man1/%1.1.gz").arg(program) << "-rw-r--r--";
+    }
+    QTest::newRow("start-up script") << QString(appDir) + "/start.sh" << "-rwxr-xr-x";
+    QTest::newRow("suspend hook") << QString(appDir) + "/onstart/suspend.sh" << "-rwxr-xr-x";
+    QTest::newRow("reading text") << QString(appDir) + "/reading.txt" << "-rw-r--r--";
+    QTest::newRow("copyright") << "/usr/share/doc/vorn/copyright" << "-rw-r--r--";
+    QTest::newRow("changelog") << "/usr/share/doc/vorn/changelog.gz" << "-rw-r--r--";
+    QTest::newRow("lintian override") << "/usr/share/lintian/overrides/vorn" << "-rw-r--r--";
 }
 
 void tst_Package::contents()
@@ -96,10 +175,11 @@ void tst_Package::contents()
     QFETCH(QString, mode);
     // One line per entry: mode, owner, size, date, time, ./path.
     const QRegularExpression line("^" + QRegularExpression::escape(mode) + " root/root .* \\."
-                                  + QRegularExpression::escape(QString(appDir) + "/" + path) + "$",
+                                  + QRegularExpression::escape(path) + "$",
                                   QRegularExpression::MultilineOption);
     QVERIFY2(line.match(QString::fromUtf8(m_contents)).hasMatch(), m_contents.constData());
-    QVERIFY(QFileInfo(m_root + appDir + "/" + path).isFile());
+    if (!mode.startsWith('l'))
+        QVERIFY(QFileInfo(m_root + path).isFile());
 }
 
 void tst_Package::extractedMenuAnswers()
@@ -126,6 +206,48 @@ void tst_Package::extractedProgramsStart()
     QVERIFY(run.start());
     QTest::qWait(1500);
     QVERIFY2(run.isRunning(), run.process().readAllStandardError().constData());
+}
+
+// dpkg -i on an overlay of this machine (tests/suite/withpackage.sh); each case's
+// command line runs there in turn, its output kept in a file of its own.
+void tst_Package::install()
+{
+    if (geteuid() != 0)
+        return;
+    m_results = m_scratch.path() + "/installed";
+    QVERIFY(QDir().mkpath(m_results));
+    QStringList arguments{m_package, m_results};
+    for (const InstalledCase &installed : installedCases)
+        arguments << installed.command;
+    ProgramRun run(SOURCE_ROOT "/tests/suite/withpackage.sh", arguments);
+    QVERIFY(run.run(240000));
+    QVERIFY2(run.exitCode() == 0, run.standardError().constData());
+}
+
+void tst_Package::installed_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("output");
+    for (int i = 0; i < int(std::size(installedCases)); ++i)
+        QTest::newRow(installedCases[i].name) << i << QString(installedCases[i].output);
+}
+
+void tst_Package::installed()
+{
+    QFETCH(int, index);
+    QFETCH(QString, output);
+    if (m_results.isEmpty())
+        QSKIP("installing a package on this machine, even on an overlay, needs root");
+    const QString base = QString("%1/%2").arg(m_results).arg(index + 1);
+    QFile out(base + ".out");
+    QFile status(base + ".status");
+    QVERIFY2(out.open(QIODevice::ReadOnly), qPrintable(out.fileName()));
+    QVERIFY2(status.open(QIODevice::ReadOnly), qPrintable(status.fileName()));
+    const QString text = QString::fromUtf8(out.readAll());
+    const QRegularExpression expected(QRegularExpression::anchoredPattern(output),
+                                      QRegularExpression::DotMatchesEverythingOption);
+    QVERIFY2(expected.match(text).hasMatch(), qPrintable(text));
+    QCOMPARE(status.readAll().trimmed(), QByteArray("0"));
 }
 
 QTEST_GUILESS_MAIN(tst_Package)
