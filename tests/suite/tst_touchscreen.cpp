@@ -224,7 +224,7 @@ static qint64 waitForProgram(qint64 loop, const QString &program, const QString 
     while (!deadline.hasExpired()) {
         const QList<qint64> children = ProcessTable::childrenOf(loop);
         for (qint64 pid : children) {
-            if (pid != previous && QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget() == exe)
+            if (pid != previous && ProcessTable::executable(pid) == exe)
                 return pid;
         }
         QTest::qWait(50);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -33,6 +34,19 @@ QByteArray ProcessTable::entry(qint64 pid, const char *name)
 qint64 ProcessTable::parentOf(qint64 pid)
 {
     return Stat(entry(pid, "stat")).parent;
+}
+
+QString ProcessTable::executable(qint64 pid)
+{
+    const QString exe = QString("/proc/%1/exe").arg(pid);
+    const QString target = QFileInfo(exe).symLinkTarget();
+    if (!QFileInfo(target).fileName().startsWith("qemu-"))
+        return target;
+    // The emulator's command line: itself, the program as execve() was given it
+    // (relative to the working directory), then the program's own arguments.
+    const QString program = QFile::decodeName(entry(pid, "cmdline").split('\0').value(1));
+    const QDir cwd(QFileInfo(QString("/proc/%1/cwd").arg(pid)).symLinkTarget());
+    return QFileInfo(cwd, program).canonicalFilePath();
 }
 
 QList<qint64> ProcessTable::childrenOf(qint64 pid)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 // What /proc tells about the processes a test started.
@@ -13,6 +14,10 @@ public:
     // The contents of /proc/PID/ENTRY ("stat", "cmdline", ...), empty if it is gone.
     static QByteArray entry(qint64 pid, const char *name);
     static qint64 parentOf(qint64 pid);
+    // The canonical path of the program that `pid` runs. Under qemu-user through
+    // binfmt_misc (a cross build's tests) /proc/PID/exe is the emulator, and the
+    // program is the emulator's first argument.
+    static QString executable(qint64 pid);
     // The processes whose parent is `pid`, and their command names.
     static QList<qint64> childrenOf(qint64 pid);
     static QStringList childNamesOf(qint64 pid);

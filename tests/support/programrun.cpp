@@ -1,5 +1,17 @@
 #include "programrun.h"
 
+namespace {
+
+// A cross build's tests run emulated (qemu-user), several times slower: the time-outs
+// that guard against a hang grow by the factor that its tests are given.
+int timeoutScale()
+{
+    const int scale = qEnvironmentVariableIntValue("VORN_TEST_TIMEOUT_SCALE");
+    return scale > 1 ? scale : 1;
+}
+
+} // namespace
+
 QProcessEnvironment ProgramRun::offscreenEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -31,12 +43,12 @@ ProgramRun::~ProgramRun()
 bool ProgramRun::start()
 {
     m_process.start();
-    return m_process.waitForStarted(10000);
+    return m_process.waitForStarted(10000 * timeoutScale());
 }
 
 bool ProgramRun::finish(int timeoutMs)
 {
-    m_finished = m_process.waitForFinished(timeoutMs);
+    m_finished = m_process.waitForFinished(timeoutMs * timeoutScale());
     if (!m_finished) {
         m_process.kill();
         m_process.waitForFinished(5000);
