@@ -184,6 +184,8 @@ void tst_ProgramStartWindow::glIntegration()
     QFETCH(QString, program);
     QFETCH(QString, integration);
     QFETCH(bool, loaded);
+    if (loaded && QT_VERSION >= QT_VERSION_CHECK(6, 0, 0))
+        QSKIP("Qt 6 loads the GL integration only once a window needs GL, chosen or not");
 
     QProcessEnvironment env = m_screen->environment();
     env.remove("QT_XCB_GL_INTEGRATION");

@@ -286,8 +286,8 @@ void tst_TouchScreen::startLoop()
 
     program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
     QVERIFY(program > 0);
-    QCOMPARE(ProcessTable::entry(program, "cmdline").split('\0').mid(1),
-             QByteArrayList({"-f", (appDir + "/reading.txt").toLocal8Bit(), ""}));
+    QCOMPARE(ProcessTable::arguments(program).mid(1),
+             QByteArrayList({"-f", (appDir + "/reading.txt").toLocal8Bit()}));
     const QImage first = m_screen.waitForPicture();
     QVERIFY(!first.isNull());
     QVERIFY(tap("right"));

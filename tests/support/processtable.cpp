@@ -23,6 +23,19 @@ struct Stat
     qint64 parent = 0;
 };
 
+QString exeTarget(qint64 pid)
+{
+    return QFileInfo(QString("/proc/%1/exe").arg(pid)).symLinkTarget();
+}
+
+// Under qemu-user through binfmt_misc, /proc/PID/exe is the emulator, and its
+// command line is itself, the program as execve() was given it (relative to the
+// working directory), then the program's own command line.
+bool emulated(const QString &exe)
+{
+    return QFileInfo(exe).fileName().startsWith("qemu-");
+}
+
 } // namespace
 
 QByteArray ProcessTable::entry(qint64 pid, const char *name)
@@ -38,15 +51,21 @@ qint64 ProcessTable::parentOf(qint64 pid)
 
 QString ProcessTable::executable(qint64 pid)
 {
-    const QString exe = QString("/proc/%1/exe").arg(pid);
-    const QString target = QFileInfo(exe).symLinkTarget();
-    if (!QFileInfo(target).fileName().startsWith("qemu-"))
-        return target;
-    // The emulator's command line: itself, the program as execve() was given it
-    // (relative to the working directory), then the program's own arguments.
+    const QString exe = exeTarget(pid);
+    if (!emulated(exe))
+        return exe;
     const QString program = QFile::decodeName(entry(pid, "cmdline").split('\0').value(1));
     const QDir cwd(QFileInfo(QString("/proc/%1/cwd").arg(pid)).symLinkTarget());
     return QFileInfo(cwd, program).canonicalFilePath();
+}
+
+QByteArrayList ProcessTable::arguments(qint64 pid)
+{
+    QByteArrayList arguments = entry(pid, "cmdline").split('\0');
+    arguments.removeLast(); // after the last argument's own zero byte
+    if (emulated(exeTarget(pid)))
+        arguments = arguments.mid(2);
+    return arguments;
 }
 
 QList<qint64> ProcessTable::childrenOf(qint64 pid)

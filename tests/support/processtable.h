@@ -14,10 +14,11 @@ public:
     // The contents of /proc/PID/ENTRY ("stat", "cmdline", ...), empty if it is gone.
     static QByteArray entry(qint64 pid, const char *name);
     static qint64 parentOf(qint64 pid);
-    // The canonical path of the program that `pid` runs. Under qemu-user through
-    // binfmt_misc (a cross build's tests) /proc/PID/exe is the emulator, and the
-    // program is the emulator's first argument.
+    // The canonical path of the program that `pid` runs, and its command line,
+    // argv[0] first: what /proc/PID/exe and cmdline say, or, for a program that
+    // qemu-user runs (a cross build's tests), what they say of the emulator's guest.
     static QString executable(qint64 pid);
+    static QByteArrayList arguments(qint64 pid);
     // The processes whose parent is `pid`, and their command names.
     static QList<qint64> childrenOf(qint64 pid);
     static QStringList childNamesOf(qint64 pid);
