@@ -537,8 +537,9 @@ void tst_VornMessage::specialFiles()
     QFETCH(QString, path);
     QFETCH(QString, shown);
 
+    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     QTemporaryDir here(QDir(TEST_OUTPUT_DIR).filePath("special-XXXXXX"));
-    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR) && here.isValid());
+    QVERIFY(here.isValid());
     if (path == "sparse" || path == "holed") {
         path = here.filePath(path);
         QFile file(path);
