@@ -212,7 +212,8 @@ def step_start(screen, work):
 
 
 def context_switches(pid):
-    total = 0
+    """Context switches so far of each thread of the process, by thread id."""
+    counts = {}
     tasks = "/proc/%d/task" % pid
     try:
         threads = os.listdir(tasks)
@@ -221,12 +222,19 @@ def context_switches(pid):
     for thread in threads:
         try:
             with open("%s/%s/status" % (tasks, thread)) as status:
-                for line in status:
-                    if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        total += int(line.split(":")[1])
+                counts[thread] = sum(int(line.split(":")[1]) for line in status
+                                     if line.startswith(("voluntary_ctxt_switches",
+                                                         "nonvoluntary_ctxt_switches")))
         except FileNotFoundError:
             pass
-    return total
+    return counts
+
+
+def wakeups(before, after):
+    # A thread that ended in between takes its count with it; one that began counts whole.
+    if before is None or after is None:
+        return "ended"
+    return sum(count - before.get(thread, 0) for thread, count in after.items())
 
 
 def step_idle(work):
@@ -256,8 +264,7 @@ def step_idle(work):
     print("wakeups (context switches, all threads) over %d s left alone; the chooser with its "
           "sleep and auto-selection timers armed" % IDLE_SECONDS)
     for v, screen, child in running:
-        b, a = before[v.name], after[v.name]
-        print("%-24s %8s" % (v.name, a - b if a is not None and b is not None else "ended"))
+        print("%-24s %8s" % (v.name, wakeups(before[v.name], after[v.name])))
         child.kill()
         child.wait()
         screen.close()

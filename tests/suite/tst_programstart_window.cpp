@@ -12,6 +12,7 @@
 // same interval on the same screen, shows 0 or 1 (an event from the window
 // manager or the X server now and then). The allowance below covers such an
 // event and nothing that ticks.
+#include "processtable.h"
 #include "programrun.h"
 #include "tappoints.h"
 #include "xscreen.h"
@@ -29,28 +30,9 @@ const int quietInterval = 6000;
 const int settleTime = 1500;
 const int allowance = 2;
 
-qint64 contextSwitches(qint64 pid)
-{
-    qint64 switches = 0;
-    const QString tasks = QString("/proc/%1/task").arg(pid);
-    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &thread : threads) {
-        QFile status(tasks + "/" + thread + "/status");
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> lines = status.readAll().split('\n');
-        for (const QByteArray &line : lines) {
-            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
-        }
-    }
-    return switches;
-}
-
 bool mapsGlIntegration(qint64 pid)
 {
-    QFile maps(QString("/proc/%1/maps").arg(pid));
-    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("xcbglintegrations/");
+    return ProcessTable::entry(pid, "maps").contains("xcbglintegrations/");
 }
 
 } // namespace
@@ -151,11 +133,11 @@ void tst_ProgramStartWindow::idle()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workDir.path() + "/" + madeFile), 10000);
     QTest::qWait(settleTime);
 
-    const qint64 bareBefore = contextSwitches(bare.pid());
-    const qint64 before = contextSwitches(run.pid());
+    const qint64 bareBefore = ProcessTable::contextSwitches(bare.pid());
+    const qint64 before = ProcessTable::contextSwitches(run.pid());
     QTest::qWait(quietInterval);
-    const qint64 bareWakeups = contextSwitches(bare.pid()) - bareBefore;
-    const qint64 wakeups = contextSwitches(run.pid()) - before;
+    const qint64 bareWakeups = ProcessTable::contextSwitches(bare.pid()) - bareBefore;
+    const qint64 wakeups = ProcessTable::contextSwitches(run.pid()) - before;
 
     QVERIFY(run.isRunning());
     QVERIFY2(wakeups <= bareWakeups + allowance,

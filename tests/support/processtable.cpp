@@ -106,3 +106,21 @@ QList<qint64> ProcessTable::withCommandLine(const QByteArrayList &commandLine)
     }
     return found;
 }
+
+qint64 ProcessTable::contextSwitches(qint64 pid)
+{
+    qint64 switches = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile status(tasks + "/" + thread + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = status.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return switches;
+}

@@ -25,6 +25,9 @@ public:
     // The live processes whose command line is exactly `commandLine`. A test that
     // runs isolated sees only those of its own namespace.
     static QList<qint64> withCommandLine(const QByteArrayList &commandLine);
+    // How often the process's threads have been switched out so far, willingly or
+    // not: every time one of them woke up, at least once.
+    static qint64 contextSwitches(qint64 pid);
 };
 
 #endif
