@@ -30,7 +30,8 @@ step_programs() {
         while IFS= read -r bench; do
             found=1
             echo "-- ${bench##*/}"
-            QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" </dev/null 2>/dev/null
+            QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" </dev/null 2>/dev/null \
+                || echo "bench: ${bench##*/} ended with status $?"
         done
         [ "$found" = 1 ] || echo "bench: no benchmarks built"
     }
