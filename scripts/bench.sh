@@ -17,7 +17,8 @@ build="$top/build"
 
 if [ "${VORN_BENCH_NAMESPACE:-}" != 1 ]; then
     # The peers to measure against, and what the measuring needs.
-    "$top/scripts/setup.sh" yad zenity kdialog xterm valgrind python3 >/dev/null
+    # setup.sh says what it installs; its build is done already.
+    "$top/scripts/setup.sh" yad zenity kdialog xterm valgrind python3 | grep '^setup:' || true
     VORN_BENCH_NAMESPACE=1 exec unshare --pid --fork --mount-proc "$0" "$@"
 fi
 
