@@ -20,6 +20,7 @@
 #include <QtTest>
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -48,6 +49,7 @@ private slots:
     void initTestCase();
     void idle_data();
     void idle();
+    void steadyCursor();
     void glIntegration_data();
     void glIntegration();
     void commandEnvironment_data();
@@ -143,6 +145,41 @@ void tst_ProgramStartWindow::idle()
     QVERIFY2(wakeups <= bareWakeups + allowance,
              qPrintable(QString("%1 wakeups in %2 ms, the bare window %3")
                         .arg(wakeups).arg(quietInterval).arg(bareWakeups)));
+}
+
+// The command line has the focus at start: its text cursor shows, and stays as it
+// is for longer than a blink would take.
+void tst_ProgramStartWindow::steadyCursor()
+{
+    // The row of buttons below the command line is black-rimmed: it stays out.
+    const QMap<QString, QPoint> points = tapPoints("tappoints-terminal");
+    QVERIFY(points.contains("pushButton_2"));
+    const int commandLineBottom = points.value("pushButton_2").y() - 30;
+    ProgramRun run(VNTERMINAL_PATH, {}, m_screen->environment());
+    QTemporaryDir workDir;
+    run.process().setWorkingDirectory(workDir.path());
+    QVERIFY(run.start());
+    QVERIFY(m_screen->waitForWindow(run.pid()));
+    QTest::qWait(settleTime);
+
+    // The top of the screen: the empty command line, white, with the black cursor.
+    const QRect strip(0, 0, m_screen->size().width() / 3, commandLineBottom);
+    const auto grab = [&strip] {
+        return QGuiApplication::primaryScreen()->grabWindow(0, strip.x(), strip.y(), strip.width(),
+                                                            strip.height()).toImage();
+    };
+    const QImage first = grab();
+    int dark = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x)
+            dark += qGray(first.pixel(x, y)) < 0x40 ? 1 : 0;
+    }
+    first.save(QString(TEST_OUTPUT_DIR) + "/steady-cursor.png");
+    QVERIFY2(dark > 0, "no text cursor on the command line");
+    for (int i = 0; i < 5; ++i) {
+        QTest::qWait(300);
+        QCOMPARE(grab(), first);
+    }
 }
 
 void tst_ProgramStartWindow::glIntegration_data()
