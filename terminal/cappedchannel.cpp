@@ -2,32 +2,24 @@
 
 void CappedChannel::keep(const QByteArray &chunk)
 {
-    if (ended || chunk.isEmpty())
+    if (ended || cut)
         return;
-    if (full) {
-        cut = true;
-        return;
-    }
-    const int room = maxBytes - bytes.size();
     int kept = 0;
-    while (kept < chunk.size() && kept < room) {
+    for (; kept < chunk.size(); ++kept) {
         const char c = chunk.at(kept);
         if (c == '\0') {
             ended = true;
             break;
         }
-        if (c == '\n' || c == '\r') {
-            if (lines == maxLines)
-                break;
-            ++lines;
+        // A byte that would be shown but has no room: this and the rest are cut.
+        // Only such a byte cuts; a zero byte at the limit ends a whole channel.
+        const bool lineBreak = c == '\n' || c == '\r';
+        if (bytes.size() + kept == maxBytes || (lineBreak && lines == maxLines)) {
+            cut = true;
+            break;
         }
-        ++kept;
+        if (lineBreak)
+            ++lines;
     }
     bytes.append(chunk.constData(), kept);
-    if (!ended && kept < chunk.size()) {
-        full = true;
-        cut = true;
-    }
-    if (bytes.size() >= maxBytes)
-        full = true;
 }

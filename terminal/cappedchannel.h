@@ -26,9 +26,8 @@ public:
 private:
     QByteArray bytes;
     int lines = 0;
-    bool full = false;
     bool ended = false; // a zero byte: nothing after it is shown anyway
-    bool cut = false;   // bytes were dropped for want of room
+    bool cut = false;   // bytes that would be shown were dropped for want of room
 };
 
 #endif

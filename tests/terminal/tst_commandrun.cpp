@@ -31,6 +31,11 @@ void tst_CommandRun::channel_data()
     QTest::newRow("a zero byte in a later chunk")
             << QByteArrayList{ "ab", QByteArray("c\0d", 3), "e" } << QByteArray("abc");
     QTest::newRow("a zero byte first") << QByteArrayList{ QByteArray("\0ab", 3) } << QByteArray();
+    // Nothing after a zero byte is shown anyway: a channel that ends there is whole.
+    QTest::newRow("a zero byte right at the byte limit")
+            << QByteArrayList{ full + QByteArray("\0more", 5) } << full;
+    QTest::newRow("a zero byte first in a chunk after the byte limit")
+            << QByteArrayList{ full, QByteArray("\0more", 5) } << full;
     // Were a carriage return not a line break, the line feed of the last chunk
     // would still be kept.
     QTest::newRow("CR and LF as line breaks")
