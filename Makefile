@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 ARCH  ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench install package test-qt6 cross cross-test cross-package clean
+.PHONY: all build test demo bench install package test-qt6 test-asan fuzz cross cross-test cross-package clean
 
 all: build
 
@@ -36,6 +36,27 @@ test-qt6:
 	scripts/setup.sh --qt 6
 	cd build-qt6 && ctest --output-on-failure --parallel $(JOBS)
 
+# The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in
+# build-asan/. Every program and test stops at the first error; a leak is an error
+# unless tests/support/leaks.supp names it as the toolkit's own. No GL driver is
+# loaded, as the programs load none themselves: what it keeps for the process could
+# not be told from a leak of ours once it has unloaded its modules at exit.
+SANITIZER_ENV = \
+    QT_XCB_GL_INTEGRATION=none \
+    ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1 \
+    UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1 \
+    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/leaks.supp:print_suppressions=0
+test-asan:
+	scripts/setup.sh --sanitize
+	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS)
+
+# libFuzzer targets (fuzz/), built by clang in build-fuzz/, each run for
+# FUZZ_SECONDS (default 60) from its seed corpus; what they find lands in
+# build-fuzz/findings/.
+fuzz:
+	$(SANITIZER_ENV) scripts/fuzz.sh
+
+
 # The device's build in build-$(ARCH)/, with Debian's cross compilers and ARM Qt.
 cross: check-arch
 	scripts/setup.sh --arch $(ARCH)
@@ -55,4 +76,4 @@ check-arch:
 	    *) echo "make: give ARCH=armhf or ARCH=arm64" >&2; exit 2 ;; esac
 
 clean:
-	rm -rf $(BUILD) build-qt6 build-armhf build-arm64
+	rm -rf $(BUILD) build-qt6 build-armhf build-arm64 build-asan build-fuzz

@@ -3,19 +3,22 @@
 # missing), then configures and builds the suite. Safe to run again: a second run
 # installs nothing and rebuilds only what changed.
 #
-#   scripts/setup.sh [--qt 5|6] [--arch armhf|arm64] [extra packages...]
+#   scripts/setup.sh [--qt 5|6] [--arch armhf|arm64] [--sanitize] [extra packages...]
 #
 # The build directory follows from the choice: build/ for Qt 5 (the default),
-# build-qt6/ for Qt 6, build-ARCH/ for a cross build of the device's Qt 5 build.
+# build-qt6/ for Qt 6, build-ARCH/ for a cross build of the device's Qt 5 build,
+# build-asan/ for the Qt 5 build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 qt=5
 arch=
+sanitize=
 while [ $# -gt 0 ]; do
     case "$1" in
         --qt) qt=$2; shift 2 ;;
         --arch) arch=$2; shift 2 ;;
+        --sanitize) sanitize=1; shift ;;
         *) break ;;
     esac
 done
@@ -41,6 +44,15 @@ if [ -n "$arch" ]; then
     packages="$packages crossbuild-essential-$arch qtbase5-dev:$arch qemu-user-static"
     build="$top/build-$arch"
     configure="$configure -DCMAKE_TOOLCHAIN_FILE=$top/cmake/$arch.cmake"
+fi
+if [ -n "$sanitize" ]; then
+    if [ "$qt" != 5 ] || [ -n "$arch" ]; then
+        echo "setup: --sanitize is for the native Qt 5 build" >&2
+        exit 2
+    fi
+    build="$top/build-asan"
+    # The sanitizers check every call that fortifying would, and more.
+    configure="$configure -DVORN_SANITIZE=ON -DVORN_HARDENING=OFF"
 fi
 
 missing=""

@@ -12,6 +12,7 @@
 #include "outputview.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "sanitizer.h"
 #include "screenimage.h"
 #include "vnterminal.h"
 #include "xscreen.h"
@@ -340,7 +341,7 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     QTest::qWait(1500);
     QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains(program));
     const qint64 resident = residentKilobytes(m_run->pid());
-    QVERIFY2(resident > 0 && resident < 300 * 1024, qPrintable(QString::number(resident)));
+    QVERIFY2(resident > 0 && resident < 300 * 1024 * Sanitizer::memoryFactor, qPrintable(QString::number(resident)));
 
     tap(keyboard);
     QTRY_VERIFY(!ProcessTable::childNamesOf(m_run->pid()).contains(program));

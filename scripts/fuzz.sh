@@ -1,0 +1,45 @@
+#!/bin/sh
+# make fuzz: builds the libFuzzer targets of fuzz/ with clang in build-fuzz/ and runs
+# each for FUZZ_SECONDS seconds (default 60), starting from its seed corpus in
+# fuzz/corpus/TARGET. Inputs that reach new code go to build-fuzz/corpus/TARGET; an
+# input that crashes a target or breaks one of its checks goes to build-fuzz/findings/
+# and fails the run. Such an input becomes a test case of the suite.
+#
+# The sanitizers' options come from the environment (make fuzz sets them).
+set -eu
+
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build-fuzz"
+seconds=${FUZZ_SECONDS:-60}
+targets="fuzz_menuarguments fuzz_terminaloutput fuzz_viewertext"
+
+# clang and its libFuzzer runtime, besides what the suite needs.
+"$top/scripts/setup.sh" clang libclang-rt-14-dev
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    CXX=clang++ cmake -S "$top/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+# shellcheck disable=SC2086
+cmake --build "$build" --parallel "$(nproc)" --target $targets
+
+mkdir -p "$build/findings"
+failed=""
+for target in $targets; do
+    case "$target" in
+        # The viewer loads a long text a slice of 16 KiB at a time.
+        fuzz_viewertext) options="-max_len=65536" ;;
+        *) options="" ;;
+    esac
+    mkdir -p "$build/corpus/$target"
+    echo "fuzz: $target for $seconds s"
+    # shellcheck disable=SC2086
+    if ! "$build/$target" -max_total_time="$seconds" -print_final_stats=1 $options \
+            -artifact_prefix="$build/findings/$target-" \
+            "$build/corpus/$target" "$top/fuzz/corpus/$target"; then
+        failed="$failed $target"
+    fi
+done
+if [ -n "$failed" ]; then
+    echo "fuzz: findings of$failed in $build/findings" >&2
+    exit 1
+fi
