@@ -1,0 +1,313 @@
+// The real viewer in a real window with files of any size, streams and special
+// files: it answers at once, pages and drags through the whole text, goes idle
+// and stays small, and "close" ends it with 0. Files of a book's size are made at
+// test time in the build tree. What the program shows is compared with the same
+// window built first in this process on the same screen, given the same input.
+#include "mytextedit.h"
+#include "processtable.h"
+#include "programrun.h"
+#include "screenimage.h"
+#include "textfeed.h"
+#include "vornmessage.h"
+#include "windowlayout.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const qint64 memoryBound = 150 * 1024 * 1024;
+
+QImage settledScreen(const QRect &area = QRect())
+{
+    QImage last = ScreenImage::grab(area);
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(100);
+        const QImage now = ScreenImage::grab(area);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// Lines of about 28 bytes, or words to a 100 MB book, written in large blocks.
+bool writeText(const QString &path, bool book)
+{
+    static const char *const words[] = {"the", "reader", "keeps", "whole", "books", "and",
+                                        "logs", "on", "such", "a", "device"};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    qint64 written = 0;
+    for (int i = 1; book ? written + block.size() < 100 * 1024 * 1024 : i <= 1000000; ++i) {
+        block += "line " + QByteArray::number(i).rightJustified(8, '0');
+        for (int w = 0; book && w < 4 + i % 5; ++w)
+            block += QByteArray(" ") + words[(i + w) % 11];
+        block += " of a long text\n";
+        if (block.size() > (1 << 20)) {
+            if (file.write(block) != block.size())
+                return false;
+            written += block.size();
+            block.clear();
+        }
+    }
+    return file.write(block) == block.size();
+}
+
+// The number of the "line N" shown in a paragraph, or -1.
+int lineNumber(const QString &paragraph)
+{
+    return paragraph.startsWith("line ") ? paragraph.mid(5, 8).toInt() : -1;
+}
+
+qint64 cpuTicks(qint64 pid)
+{
+    const QList<QByteArray> fields = ProcessTable::entry(pid, "stat").split(')').value(1).split(' ');
+    // utime and stime, the 14th and 15th fields, after the name in parentheses.
+    return fields.value(12).toLongLong() + fields.value(13).toLongLong();
+}
+
+qint64 peakMemory(qint64 pid)
+{
+    for (const QByteArray &line : ProcessTable::entry(pid, "status").split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+} // namespace
+
+class tst_VornMessageFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_VornMessageFiles(XScreen *screen) : screen(screen) {}
+
+private slots:
+    void initTestCase();
+    void largeFile_data();
+    void largeFile();
+    void specialFile_data();
+    void specialFile();
+
+private:
+    // The middle of the bar's slider on the screen.
+    static QPoint handleCentre(QScrollBar *bar);
+    // Drags from a point on the screen straight down or up to a height, in one move:
+    // the bar passes no place in between, where the view would lay out another part.
+    bool dragFrom(const QPoint &from, int toY);
+    bool idleAndSmall(qint64 pid);
+
+    XScreen *screen;
+    QPoint closeButton;
+    QRect barArea;
+    QImage barShown;
+};
+
+void tst_VornMessageFiles::initTestCase()
+{
+    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
+    // Where the button bar and its "close" are, and how the bar looks.
+    VornMessage window;
+    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window.setWindowState(Qt::WindowFullScreen);
+    window.setGeometry(window.screen()->geometry());
+    window.show();
+    window.adjustfontsize();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QFrame *frame = window.findChild<QFrame *>("frame");
+    frame->show();
+    QTRY_VERIFY(frame->isVisible());
+    QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
+    closeButton = close->mapToGlobal(close->rect().center());
+    barArea = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    barShown = settledScreen(barArea);
+}
+
+QPoint tst_VornMessageFiles::handleCentre(QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarSlider, bar);
+    return bar->mapToGlobal(handle.center());
+}
+
+bool tst_VornMessageFiles::dragFrom(const QPoint &from, int toY)
+{
+    bool ok = false;
+    screen->client("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                               "mousedown", "1", "mousemove", QString::number(from.x()), QString::number(toY),
+                               "mouseup", "1"}, &ok);
+    return ok;
+}
+
+// No work left in the background once the window is ready, and the memory that a
+// book needs stays far below what the device has.
+bool tst_VornMessageFiles::idleAndSmall(qint64 pid)
+{
+    QTest::qWait(2000);
+    const qint64 before = cpuTicks(pid);
+    QTest::qWait(2000);
+    const qint64 ticks = cpuTicks(pid) - before;
+    const qint64 peak = peakMemory(pid);
+    qInfo("busy for %lld ticks in two idle seconds; peak memory %lld MiB", ticks, peak >> 20);
+    // A tick or two for the odd event; a loop in the background takes 200.
+    return ticks <= 5 && peak > 0 && peak < memoryBound;
+}
+
+void tst_VornMessageFiles::largeFile_data()
+{
+    QTest::addColumn<bool>("book");
+    QTest::newRow("1,000,000 lines") << false;
+    QTest::newRow("100 MB") << true;
+}
+
+// The bar's end shows the last line and its middle the middle lines, in this
+// process and in the program alike.
+void tst_VornMessageFiles::largeFile()
+{
+    QFETCH(bool, book);
+    QTemporaryDir dir(QDir(TEST_OUTPUT_DIR).filePath("large-XXXXXX"));
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("large.txt");
+    QVERIFY(writeText(path, book));
+
+    QList<QImage> expected;
+    QList<QPoint> slider;
+    int lastLine = 0;
+    int middleY = 0;
+    int bottomY = 0;
+    {
+        VornMessage window;
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        window.setWindowState(Qt::WindowFullScreen);
+        window.showArguments({"vornmessage", "-f", path});
+        window.setGeometry(window.screen()->geometry());
+        window.show();
+        window.adjustfontsize();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
+        const WindowLayout *layout = WindowLayout::of(view);
+        QVERIFY(layout);
+        QTRY_VERIFY_WITH_TIMEOUT(layout->feed()->isFinished(), 30000);
+        QScrollBar *bar = view->verticalScrollBar();
+        expected << settledScreen();
+
+        QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
+        QTRY_VERIFY(window.findChild<QFrame *>("frame")->isVisible());
+        expected << settledScreen();
+
+        const QRect groove = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        bottomY = groove.bottom() + 40;
+        slider << handleCentre(bar);
+        QVERIFY(dragFrom(slider.last(), bottomY));
+        QTRY_COMPARE(bar->value(), bar->maximum());
+        const int rows = view->viewport()->height();
+        lastLine = lineNumber(layout->paragraphAt(bar->value() + rows - 40));
+        QVERIFY2(lastLine > 0, qPrintable(layout->paragraphAt(bar->value() + rows - 40)));
+        const int count = layout->feed()->index().count();
+        QStringList end = (layout->feed()->text(count - 2) + '\n' + layout->feed()->text(count - 1)).split('\n');
+        while (end.last().isEmpty())
+            end.removeLast();
+        QCOMPARE(lastLine, lineNumber(end.last()));
+        expected << settledScreen();
+
+        middleY = groove.center().y();
+        slider << handleCentre(bar);
+        QVERIFY(dragFrom(slider.last(), middleY));
+        QTRY_VERIFY(bar->value() < bar->maximum());
+        const int middle = lineNumber(layout->paragraphAt(bar->value() + rows / 2));
+        QVERIFY2(qAbs(middle - lastLine / 2) < lastLine / 50, qPrintable(QString::number(middle)));
+        expected << settledScreen();
+    }
+    QTest::qWait(300);
+
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid()));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == expected.at(1), 10000);
+    qInfo("the bar was shown %lld ms after the window appeared", clock.elapsed());
+    QVERIFY(idleAndSmall(run.pid()));
+
+    // The same drags on the program's bar show the same pages.
+    // Each drag starts from a screen at rest, as in this process.
+    settledScreen();
+    QVERIFY(dragFrom(slider.at(0), bottomY));
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
+    settledScreen();
+    QVERIFY(dragFrom(slider.at(1), middleY));
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
+    QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
+    QVERIFY(peakMemory(run.pid()) < memoryBound);
+    QVERIFY(screen->tap(closeButton));
+    QVERIFY(run.finish(10000));
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+}
+
+void tst_VornMessageFiles::specialFile_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("/dev/zero") << "/dev/zero";
+    QTest::newRow("/dev/urandom") << "/dev/urandom";
+    QTest::newRow("1 GB sparse file") << "sparse";
+    QTest::newRow("-f /dev/stdin, a pipe that stays open") << "/dev/stdin";
+}
+
+// A window at once, whatever the file: the bar answers, and "close" ends it with 0.
+void tst_VornMessageFiles::specialFile()
+{
+    QFETCH(QString, path);
+    QTemporaryDir dir(QDir(TEST_OUTPUT_DIR).filePath("special-XXXXXX"));
+    QVERIFY(dir.isValid());
+    if (path == "fifo") {
+        path = dir.filePath("fifo");
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (path == "sparse") {
+        path = dir.filePath("sparse");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(1) << 30));
+    }
+
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
+    QVERIFY(run.start());
+    if (path == "/dev/stdin")
+        QVERIFY(run.process().write("piped text\n") > 0);
+    QVERIFY(screen->waitForWindow(run.pid()));
+    QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(barArea) == barShown, 10000);
+    QVERIFY(idleAndSmall(run.pid()));
+    QVERIFY(screen->tap(closeButton));
+    QVERIFY(run.finish(10000));
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+}
+
+XSCREEN_TEST_MAIN(tst_VornMessageFiles)
+#include "tst_vornmessage_files.moc"
