@@ -158,8 +158,11 @@ bool tst_VornMessageFiles::dragFrom(const QPoint &from, int toY)
 {
     bool ok = false;
     screen->client("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
-                               "mousedown", "1", "mousemove", QString::number(from.x()), QString::number(toY),
-                               "mouseup", "1"}, &ok);
+                               "sleep", "0.1", "mousedown", "1", "sleep", "0.2",
+                               "mousemove", QString::number(from.x()), QString::number(toY),
+                               "sleep", "0.2", "mouseup", "1", "sleep", "0.1",
+                               // Off the slider, which looks different under the pointer.
+                               "mousemove", QString::number(from.x() / 2), QString::number(toY)}, &ok);
     return ok;
 }
 
@@ -196,6 +199,7 @@ void tst_VornMessageFiles::largeFile()
 
     QList<QImage> expected;
     QList<QPoint> slider;
+    QRect groove;
     int lastLine = 0;
     int middleY = 0;
     int bottomY = 0;
@@ -219,7 +223,7 @@ void tst_VornMessageFiles::largeFile()
         QTRY_VERIFY(window.findChild<QFrame *>("frame")->isVisible());
         expected << settledScreen();
 
-        const QRect groove = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
+        groove = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         bottomY = groove.bottom() + 40;
         slider << handleCentre(bar);
         QVERIFY(dragFrom(slider.last(), bottomY));

@@ -1,0 +1,360 @@
+// make bench: the viewer against yad --text-info, zenity --text-info and a bare
+// QTextEdit on the same large files, each a real window on a private X screen of
+// the device's size (600x800) with a window manager. Per program and file, the
+// median of a few runs of:
+//
+//   ready      start until the first page is on the screen and a wheel turn sent
+//              at its first sight has moved it
+//   idle       start until the process has used no processor time for a second
+//   peak       peak resident memory
+//   wait       the longest a wheel turn, sent every 100 ms while it loads, waited
+//              for the screen to move
+//   middle     a page turn (a tap or Page Up) after a jump to the middle
+//   end        a page turn after a jump to the end
+//   zoom       one zoom step (where the program has one)
+//
+// "-" where a program has no such action, ">" where it did not come within the
+// time allowed. Usage: bench_message_files [rounds]
+#include "processtable.h"
+#include "screenimage.h"
+#include "xscreen.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const double timeLimit = 60;
+
+enum Kind { Viewer, QtView, GtkView };
+
+struct Subject {
+    QString name;
+    Kind kind;
+    QStringList command; // %1 is the file
+};
+
+struct Figures {
+    double ready = -1, idle = -1, wait = -1, middle = -1, end = -1, zoom = -1;
+    double peak = -1;
+};
+
+bool writeText(const QString &path, int lines, qint64 bytes)
+{
+    static const char *const words[] = {"the", "reader", "keeps", "whole", "books", "and",
+                                        "logs", "on", "such", "a", "device"};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray block;
+    qint64 written = 0;
+    for (int i = 1; lines > 0 ? i <= lines : written + block.size() < bytes; ++i) {
+        block += "line " + QByteArray::number(i).rightJustified(8, '0');
+        for (int w = 0; bytes > 0 && w < 4 + i % 5; ++w)
+            block += QByteArray(" ") + words[(i + w) % 11];
+        block += " of a long text\n";
+        if (block.size() > (1 << 20)) {
+            written += file.write(block);
+            block.clear();
+        }
+    }
+    return file.write(block) == block.size();
+}
+
+qint64 cpuTicks(qint64 pid)
+{
+    const QList<QByteArray> fields = ProcessTable::entry(pid, "stat").split(')').value(1).split(' ');
+    return fields.value(12).toLongLong() + fields.value(13).toLongLong();
+}
+
+double peakMiB(qint64 pid)
+{
+    for (const QByteArray &line : ProcessTable::entry(pid, "status").split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    }
+    return -1;
+}
+
+bool hasText(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); y += 2) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(row[x]) < 100;
+    }
+    return dark > 300;
+}
+
+class Bench
+{
+public:
+    explicit Bench(XScreen *screen) : screen(screen) {}
+    Figures run(const Subject &subject, const QString &file, bool probe);
+
+private:
+    bool xdo(const QStringList &arguments)
+    {
+        bool ok = false;
+        screen->client("xdotool", arguments, &ok);
+        return ok;
+    }
+    // Seconds until the area no longer looks as before, or -1.
+    double untilChanged(const QImage &before, double limit);
+    void wheel(bool down, bool control = false);
+
+    XScreen *screen;
+    // Where the text lies in every program's window: below a title bar, above
+    // the buttons.
+    const QRect area{40, 120, 360, 360};
+};
+
+double Bench::untilChanged(const QImage &before, double limit)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.nsecsElapsed() < limit * 1e9) {
+        if (ScreenImage::grab(area) != before)
+            return clock.nsecsElapsed() / 1e9;
+        QThread::usleep(2000);
+    }
+    return -1;
+}
+
+void Bench::wheel(bool down, bool control)
+{
+    const QStringList at = {"mousemove", QString::number(area.center().x()), QString::number(area.center().y())};
+    QStringList keys = at;
+    if (control)
+        keys << "keydown" << "ctrl";
+    keys << "click" << (down ? "5" : "4");
+    if (control)
+        keys << "keyup" << "ctrl";
+    xdo(keys);
+}
+
+Figures Bench::run(const Subject &subject, const QString &file, bool probe)
+{
+    Figures f;
+    QStringList command;
+    for (const QString &part : subject.command)
+        command << (part.contains("%1") ? part.arg(file) : part);
+    QProcess process;
+    QProcessEnvironment env = screen->environment();
+    env.insert("GTK_OVERLAY_SCROLLING", "0");
+    env.insert("NO_AT_BRIDGE", "1");
+    env.insert("GSETTINGS_BACKEND", "memory");
+    process.setProcessEnvironment(env);
+    process.setProgram(command.takeFirst());
+    process.setArguments(command);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer clock;
+    process.start();
+    clock.start();
+    if (!process.waitForStarted(10000))
+        return f;
+    const qint64 pid = process.processId();
+    auto seconds = [&] { return clock.nsecsElapsed() / 1e9; };
+
+    // The first page, and the first wheel turn it answers.
+    QImage page = ScreenImage::grab(area);
+    while (!hasText(page) && seconds() < timeLimit) {
+        QThread::usleep(2000);
+        page = ScreenImage::grab(area);
+    }
+    if (hasText(page)) {
+        wheel(true);
+        const double answer = untilChanged(page, timeLimit);
+        if (answer >= 0) {
+            f.ready = seconds();
+            f.wait = answer;
+        }
+    }
+
+    // Idle: a second without processor time; wheel turns meanwhile, if asked.
+    qint64 ticks = cpuTicks(pid);
+    double quietSince = seconds();
+    bool down = false;
+    while (f.ready >= 0 && seconds() < timeLimit) {
+        if (probe && seconds() - quietSince < 0.5) {
+            const QImage before = ScreenImage::grab(area);
+            wheel(down = !down);
+            f.wait = qMax(f.wait, untilChanged(before, timeLimit));
+            QThread::msleep(100);
+        } else {
+            QThread::msleep(20);
+        }
+        const qint64 now = cpuTicks(pid);
+        if (now != ticks) {
+            ticks = now;
+            quietSince = seconds();
+        } else if (seconds() - quietSince >= 1.0) {
+            f.idle = quietSince;
+            break;
+        }
+    }
+
+    if (f.idle >= 0 && !probe) {
+        const int w = screen->size().width();
+        const int h = screen->size().height();
+        // A page turn: the viewer's tap on the left third, Page Up elsewhere.
+        auto pageTurn = [&]() {
+            const QImage before = ScreenImage::grab(area);
+            if (subject.kind == Viewer)
+                xdo({"mousemove", "60", QString::number(h / 2), "click", "1"});
+            else
+                xdo({"key", "Prior"});
+            return untilChanged(before, 10);
+        };
+        auto settle = [&]() { QThread::msleep(500); };
+        if (subject.kind != GtkView) {
+            // A middle click on the bar jumps to that place.
+            xdo({"mousemove", QString::number(w - (subject.kind == Viewer ? 18 : 8)),
+                 QString::number(h / 2), "click", "2"});
+            settle();
+            f.middle = pageTurn();
+            settle();
+        }
+        if (subject.kind == GtkView)
+            xdo({"mousemove", QString::number(area.center().x()), QString::number(area.center().y()),
+                 "click", "1", "key", "ctrl+End"});
+        else if (subject.kind == QtView)
+            xdo({"mousemove", QString::number(area.center().x()), QString::number(area.center().y()),
+                 "click", "1", "key", "End"});
+        else
+            xdo({"mousemove", QString::number(w - 18), QString::number(h - 30), "click", "2"});
+        settle();
+        f.end = pageTurn();
+        settle();
+        if (subject.kind == Viewer) {
+            xdo({"mousemove", QString::number(w / 2), QString::number(h / 2), "click", "1"});
+            settle();
+            const QImage before = ScreenImage::grab(area);
+            xdo({"mousemove", QString::number(w - 60), QString::number(h - 25), "click", "1"});
+            f.zoom = untilChanged(before, 10);
+        } else if (subject.kind == QtView) {
+            const QImage before = ScreenImage::grab(area);
+            wheel(false, true);
+            f.zoom = untilChanged(before, 10);
+        }
+    }
+    f.peak = peakMiB(pid);
+    process.kill();
+    process.waitForFinished(10000);
+    return f;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+QString shown(const std::vector<double> &values, double scale, const char *unit)
+{
+    if (values.empty())
+        return "-";
+    if (std::any_of(values.begin(), values.end(), [](double v) { return v < 0; }))
+        return ">";
+    return QString::number(median(values) * scale, 'f', scale > 1 ? 0 : 2) + unit;
+}
+
+// The bare peer: a QTextEdit given the whole file, full-screen.
+int bareTextEdit(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QTextEdit view;
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+        view.setPlainText(QString::fromLatin1(file.readAll().constData()));
+    view.showFullScreen();
+    return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 2 && qstrcmp(argv[1], "--bare-textedit") == 0)
+        return bareTextEdit(argc, argv);
+
+    XScreen screen;
+    QString error;
+    if (!screen.start(&error)) {
+        std::printf("bench: cannot start an X screen: %s\n", qPrintable(error));
+        return 0;
+    }
+    qputenv("DISPLAY", screen.display().toLatin1());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
+
+    QTemporaryDir dir(QDir(QCoreApplication::applicationDirPath()).filePath("bench-files-XXXXXX"));
+    struct File { QString name; QString path; };
+    const QList<File> files = {{"200,000 lines", dir.filePath("200k.txt")},
+                               {"1,000,000 lines", dir.filePath("1m.txt")},
+                               {"100 MB text", dir.filePath("100mb.txt")}};
+    if (!writeText(files.at(0).path, 200000, 0) || !writeText(files.at(1).path, 1000000, 0)
+            || !writeText(files.at(2).path, 0, 100 * 1024 * 1024)) {
+        std::printf("bench: cannot write the files\n");
+        return 0;
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    const QList<Subject> subjects = {
+        {"vornmessage -f", Viewer, {VORNMESSAGE_PATH, "-f", "%1"}},
+        {"yad --text-info", GtkView, {"yad", "--text-info", "--filename=%1", "--width=600", "--height=800"}},
+        {"zenity --text-info", GtkView, {"zenity", "--text-info", "--filename=%1", "--width=600", "--height=800"}},
+        {"bare QTextEdit", QtView, {self, "--bare-textedit", "%1"}},
+    };
+
+    Bench bench(&screen);
+    std::printf("viewer on files: %d runs each, medians; 600x800 Xvfb with openbox; "
+                "\">\": not within %.0f s, \"-\": no such action\n", rounds, timeLimit);
+    std::printf("%-16s %-20s %8s %8s %9s %8s %8s %8s %8s\n", "file", "program", "ready", "idle",
+                "peak", "wait", "middle", "end", "zoom");
+    for (const File &file : files) {
+        for (const Subject &subject : subjects) {
+            if (QStandardPaths::findExecutable(subject.command.first()).isEmpty()
+                    && !QFile::exists(subject.command.first())) {
+                std::printf("%-16s %-20s not installed\n", qPrintable(file.name), qPrintable(subject.name));
+                continue;
+            }
+            std::vector<double> ready, idle, peak, wait, middle, end, zoom;
+            for (int round = 0; round < rounds; ++round) {
+                const Figures f = bench.run(subject, file.path, false);
+                const Figures p = bench.run(subject, file.path, true);
+                ready.push_back(f.ready);
+                idle.push_back(f.idle);
+                peak.push_back(f.peak);
+                wait.push_back(p.wait);
+                if (subject.kind != GtkView)
+                    middle.push_back(f.middle);
+                end.push_back(f.end);
+                if (subject.kind != GtkView)
+                    zoom.push_back(f.zoom);
+                if (f.ready < 0)
+                    break; // one run that takes too long is enough
+            }
+            std::printf("%-16s %-20s %8s %8s %9s %8s %8s %8s %8s\n", qPrintable(file.name),
+                        qPrintable(subject.name), qPrintable(shown(ready, 1, " s")),
+                        qPrintable(shown(idle, 1, " s")), qPrintable(shown(peak, 1.0001, " MiB")),
+                        qPrintable(shown(wait, 1000, " ms")), qPrintable(shown(middle, 1000, " ms")),
+                        qPrintable(shown(end, 1000, " ms")), qPrintable(shown(zoom, 1000, " ms")));
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
