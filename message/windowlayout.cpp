@@ -212,6 +212,7 @@ void WindowLayout::relayout()
     updatePositions();
 
     m_pendingSegment = -1;
+    qint64 target = 0;
     if (anchor >= 0) {
         buildWindow(anchor, anchor + 1);
         const QTextBlock block = m_window->findBlock(anchorPosition);
@@ -219,7 +220,13 @@ void WindowLayout::relayout()
         m_pendingSegment = anchor;
         m_pendingOffset = qint64(m_window->documentLayout()->blockBoundingRect(block).top() - m_margin
                                  + (line.isValid() ? line.y() : 0));
+        target = top(anchor) + m_pendingOffset;
     }
+    // The part on the screen is laid out before the view learns the height, so
+    // that a short text never has a bar for a moment: the narrower view without it
+    // would be laid out again, and so on.
+    const int vh = viewportHeight();
+    buildWindow(segmentAt(target - vh), segmentAt(target + 2 * vh) + 1);
     // While the view is in the middle of laying out, its bar may not have the
     // new range yet: the value waits for it.
     m_pending = true;

@@ -164,6 +164,7 @@ private slots:
     void sameScreensAsWholeDocument();
     void largeFile();
     void zoomKeepsTopLine();
+    void narrowShortText();
     void changingFile_data();
     void changingFile();
     void specialFiles_data();
@@ -475,6 +476,24 @@ void tst_VornMessage::zoomKeepsTopLine()
         viewer.act(step);
         QCOMPARE(viewer.layout()->paragraphAt(bar->value() + 1), top);
     }
+}
+
+// Narrow letters: the rows a text needs are estimated higher than they turn out.
+// A text that fits gets no bar, not even for a moment, and the view comes to rest
+// instead of laying out with and without the bar in turn.
+void tst_VornMessage::narrowShortText()
+{
+    const QString path = dir.filePath("narrow.txt");
+    QVERIFY(writeFile(path, QByteArray(60, 'i').append('\n').repeated(20)));
+    Viewer viewer;
+    viewer.window.readfile(path);
+    QVERIFY(viewer.show());
+    viewer.window.adjustfontsize();
+    QSignalSpy resized(viewer.layout(), SIGNAL(documentSizeChanged(QSizeF)));
+    QTest::qWait(500);
+    QCOMPARE(resized.count(), 0);
+    QVERIFY(!viewer.bar()->isVisible());
+    QCOMPARE(viewer.bar()->maximum(), 0);
 }
 
 void tst_VornMessage::changingFile_data()
