@@ -75,6 +75,13 @@ VornMenu::VornMenu(QWidget *parent)
     }
 
     QMenu *options = ui->menuBar->addMenu("Options");
+    // The toolkit's own menu style leaves a check-mark column at large fonts that
+    // it does not count in the popup's width, and cuts the entries short to fit.
+    // Entries given a box of their own are measured and drawn by the style sheet
+    // alike, in the menu bar's font size, so they show in full.
+    options->setStyleSheet("QMenu::item { padding: 6px 24px; }"
+                           "QMenu::item:selected { color: palette(highlighted-text);"
+                           " background-color: palette(highlight); }");
     if (qEnvironmentVariable("vornmenuMode") == "developer") {
         const struct { const char *text; const char *slot; } developerActions[] = {
             { QT_TR_NOOP("&Scroll up"), SLOT(scrollup()) },
