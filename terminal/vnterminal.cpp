@@ -13,7 +13,9 @@
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QListWidgetItem>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <limits>
 
@@ -239,6 +241,8 @@ Button *VNTerminal::createButton(const QString &text, QString &styleSheet, const
 // real size.
 void VNTerminal::adjustkeysize()
 {
+    shrinkToScreen();
+
     QFont font = keyButtons[35]->font();
     Button *key = keyButtons[0];
     if (key->height() > key->width()) {
@@ -381,6 +385,67 @@ void VNTerminal::adjustfunctionkeysize(QToolButton *btn)
 {
     QFont font = btn->font();
     growFontToWidth(btn, font, btn->text());
+}
+
+// The form's fixed sizes (the command line's and the page buttons' fonts, the
+// margins and spacings, the keys' least size of their size hint) are made for the
+// device's panels. On a smaller screen they would make the window larger than the
+// screen and put keys, Exit among them, out of reach; so there they shrink together
+// from what the form and the constructor gave them, a tenth at a time, until the
+// window fits. On a panel nothing changes.
+void VNTerminal::shrinkToScreen()
+{
+    const QSize available = screen()->size();
+    QLayout *column = ui->centralWidget->layout();
+    const auto fits = [column, available] {
+        column->activate();
+        const QSize needed = column->totalMinimumSize();
+        return needed.width() <= available.width() && needed.height() <= available.height();
+    };
+    if (fits())
+        return;
+
+    const QList<QWidget *> lines = {ui->lineEdit, ui->pushButton, ui->pushButton_2, ui->pushButton_3,
+                                    ui->pushButton_4};
+    QList<int> fontSizes;
+    for (const QWidget *line : lines)
+        fontSizes << line->font().pixelSize();
+    const QList<QLayout *> layouts = {ui->verticalLayout_3, ui->horizontalLayout, ui->verticalLayout,
+                                      ui->verticalLayout_2, ui->gridLayout};
+    QList<QMargins> margins;
+    QList<int> spacings;
+    for (const QLayout *layout : layouts) {
+        margins << layout->contentsMargins();
+        spacings << layout->spacing();
+    }
+    const int keySize = keyButtons[0]->sizeHint().height();
+    const auto keys = ui->frame->findChildren<Button *>();
+
+    for (int percent = 90; percent > 0 && !fits(); percent -= 10) {
+        const auto scaled = [percent](int size, int least) { return qMax(least, size * percent / 100); };
+        for (int i = 0; i < lines.size(); ++i) {
+            QFont font = lines.at(i)->font();
+            font.setPixelSize(scaled(fontSizes.at(i), 1));
+            lines.at(i)->setFont(font);
+        }
+        for (int i = 0; i < layouts.size(); ++i) {
+            const QMargins &m = margins.at(i);
+            layouts.at(i)->setContentsMargins(scaled(m.left(), 0), scaled(m.top(), 0), scaled(m.right(), 0),
+                                              scaled(m.bottom(), 0));
+            layouts.at(i)->setSpacing(scaled(spacings.at(i), 0));
+        }
+        const int least = scaled(keySize, 1);
+        for (Button *key : keys)
+            key->setMinimumSize(least, least);
+        // The output and history pages take the keyboard's place, in no more room.
+        ui->textEdit->setMinimumSize(least, least);
+        ui->listWidget->setMinimumSize(least, least);
+    }
+    // The window's own least size follows the column's only with the next events.
+    layout()->invalidate();
+    layout()->activate();
+    resize(available);
+    column->activate();
 }
 
 void VNTerminal::movecursorleft()

@@ -55,6 +55,7 @@ private:
                          QWidget *parent = nullptr);
     void runCommand(const QString &program, const QStringList &arguments);
     void showOutputPage();
+    void shrinkToScreen();
 
     Ui_VNTerminal *ui;
     QString lowerKeys;
