@@ -1,8 +1,8 @@
 // The built chooser in a real full-screen window, tapped with xdotool: the record
 // a script reads, the emergency exit and the developer screenshot.
+#include "menulayout.h"
 #include "programrun.h"
 #include "screenimage.h"
-#include "vornmenu.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -15,108 +15,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
-
-// A place on the screen and what must show there before a tap on it lands where
-// it should.
-struct Target
-{
-    QRect area;
-    QImage look;
-
-    QPoint centre() const { return area.center(); }
-    bool isNull() const { return area.isNull(); }
-    bool shown() const { return ScreenImage::grab(area) == look; }
-};
-
-// What a widget of this process shows in a part of itself, and where that is.
-static Target targetOf(QWidget *widget, const QRect &rect)
-{
-    return { QRect(widget->mapToGlobal(rect.topLeft()), rect.size()),
-             widget->grab(rect).toImage().convertToFormat(QImage::Format_RGB32) };
-}
-
-// Where things lie on the screen and how they look: the same window, built in this
-// process on the same X screen with the same fonts, shown full-screen and measured.
-class Layout
-{
-public:
-    Layout(const QStringList &arguments, const QByteArray &mode = QByteArray())
-        : modeSet(qputenv("vornmenuMode", mode))
-    {
-        menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        menu.setWindowState(Qt::WindowFullScreen);
-        menu.readEnvironment();
-        menu.addArguments(QStringList("vornmenu") + arguments);
-        menu.show();
-        if (!QTest::qWaitForWindowExposed(&menu))
-            qWarning("the layout window is not exposed");
-        QTRY_COMPARE_WITH_TIMEOUT(menu.geometry(), QRect(0, 0, 600, 800), 10000);
-        menu.setTextEditHeight();
-        // The rows move below the information area once the layout has given it
-        // its height.
-        QTextEdit *info = menu.findChild<QTextEdit *>("textEdit");
-        QListWidget *list = menu.findChild<QListWidget *>("listWidget");
-        QTRY_VERIFY_WITH_TIMEOUT(list->mapTo(&menu, QPoint(0, 0)).y()
-                                         > info->mapTo(&menu, QPoint(0, info->height() - 1)).y(),
-                                 10000);
-        qunsetenv("vornmenuMode");
-    }
-
-    Target row(int index)
-    {
-        QListWidget *list = menu.findChild<QListWidget *>("listWidget");
-        return targetOf(list->viewport(), list->visualItemRect(list->item(index)));
-    }
-
-    QPoint optionsTitle()
-    {
-        QMenuBar *bar = menu.findChild<QMenuBar *>("menuBar");
-        return bar->mapToGlobal(bar->actionGeometry(bar->actions().first()).center());
-    }
-
-    // Opens the Options menu here to see where its entry would be.
-    Target option(const QString &text)
-    {
-        QMenuBar *bar = menu.findChild<QMenuBar *>("menuBar");
-        QMenu *options = bar->actions().first()->menu();
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->mapFromGlobal(optionsTitle()));
-        if (!QTest::qWaitForWindowExposed(options))
-            return Target();
-        Target entry;
-        for (QAction *action : options->actions()) {
-            if (action->text() == text)
-                entry = targetOf(options, options->actionGeometry(action));
-        }
-        options->hide();
-        return entry;
-    }
-
-    // Opens the emergency box here to see where its buttons would be.
-    QMap<QString, Target> boxButtons()
-    {
-        QMap<QString, Target> buttons;
-        QTimer measure;
-        QObject::connect(&measure, &QTimer::timeout, [&] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(w);
-                if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
-                    continue;
-                measure.stop();
-                // Where the window manager has put the box: there it shows itself.
-                QTRY_VERIFY_WITH_TIMEOUT(targetOf(box, box->rect()).shown(), 10000);
-                for (QAbstractButton *b : box->buttons())
-                    buttons[b->text()] = targetOf(b, b->rect());
-                box->done(0);
-            }
-        });
-        measure.start(50);
-        QMetaObject::invokeMethod(&menu, "exitNow");
-        return buttons;
-    }
-
-    bool modeSet; // before the window: its constructor reads the mode
-    VornMenu menu;
-};
 
 class tst_VornMenuWindow : public QObject
 {
@@ -174,9 +72,9 @@ void tst_VornMenuWindow::tapRecord()
     Target target;
     QString label;
     {
-        Layout layout(arguments);
+        MenuLayout layout(arguments);
         target = layout.row(row);
-        label = layout.menu.findChild<QListWidget *>("listWidget")->item(row)->text();
+        label = layout.list()->item(row)->text();
     }
     if (record == "<label>") {
         QVERIFY(label.endsWith(".png"));
@@ -202,7 +100,7 @@ void tst_VornMenuWindow::emergencyExit()
     Target exitEntry;
     QMap<QString, Target> buttons;
     {
-        Layout layout({"Row"});
+        MenuLayout layout({"Row"});
         title = layout.optionsTitle();
         exitEntry = layout.option("&Emergency Exit");
         buttons = layout.boxButtons();
@@ -242,7 +140,7 @@ void tst_VornMenuWindow::screenshot()
     QPoint title;
     Target shootEntry;
     {
-        Layout layout({"Reading:book.png", "Terminal:execute.png"}, "developer");
+        MenuLayout layout({"Reading:book.png", "Terminal:execute.png"}, "developer");
         title = layout.optionsTitle();
         shootEntry = layout.option("&Screenshoot");
     }
@@ -269,7 +167,7 @@ void tst_VornMenuWindow::screenshot()
     QVERIFY2(name.match(shots.first()).hasMatch(), qPrintable(shots.first()));
     QImage picture;
     QTRY_VERIFY_WITH_TIMEOUT(picture.load(appDir.filePath(shots.first())), 5000);
-    QCOMPARE(picture.size(), QSize(600, 800));
+    QCOMPARE(picture.size(), screen->size());
     QSet<QRgb> colours;
     for (int y = 0; y < picture.height(); y += 4) {
         for (int x = 0; x < picture.width(); x += 4)

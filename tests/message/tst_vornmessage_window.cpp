@@ -82,18 +82,21 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     [&] {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.geometry(), QRect(QPoint(0, 0), screen->size()));
-        QCOMPARE(view->height(), 778);
-        QCOMPARE(view->font().pixelSize(), 25);
+        // The full-screen window less the layout's margins, and a thirtieth of that.
+        QCOMPARE(view->height(), screen->size().height() - 22);
+        QCOMPARE(view->font().pixelSize(), view->height() / 30);
     }();
     if (QTest::currentTestFailed())
         return false;
 
     const int move = bar->pageStep() - 2 * bar->singleStep();
+    const int width = screen->size().width();
     const int middleY = screen->size().height() / 2;
+    const int startSize = view->font().pixelSize();
     pictures->append(settledScreen());
 
-    const QList<Step> taps = {{"page down", {500, middleY}}, {"page up", {100, middleY}},
-                              {"show the bar", {300, middleY}}};
+    const QList<Step> taps = {{"page down", {width * 5 / 6, middleY}}, {"page up", {width / 6, middleY}},
+                              {"show the bar", {width / 2, middleY}}};
     const int expectedValue[] = {move, 0, 0};
     for (int i = 0; i < taps.size(); ++i) {
         steps->append(taps.at(i));
@@ -113,7 +116,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     steps->append({"zoom in", zoomIn->mapToGlobal(zoomIn->rect().center())});
     [&] {
         QVERIFY(screen->tap(steps->last().tap));
-        QTRY_COMPARE(view->font().pixelSize(), 35);
+        QTRY_COMPARE(view->font().pixelSize(), startSize + 10);
     }();
     if (QTest::currentTestFailed())
         return false;

@@ -23,3 +23,23 @@ bool ScreenImage::save(const QString &path)
         qInfo("screenshot: %s", qPrintable(path));
     return saved;
 }
+
+bool ScreenImage::alike(const QImage &onScreen, const QImage &grabbed)
+{
+    if (onScreen.size() != grabbed.size())
+        return false;
+    const QImage a = onScreen.convertToFormat(QImage::Format_RGB32);
+    const QImage b = grabbed.convertToFormat(QImage::Format_RGB32);
+    const int tolerance = 64;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+        const QRgb *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            if (qAbs(qRed(lineA[x]) - qRed(lineB[x])) > tolerance
+                    || qAbs(qGreen(lineA[x]) - qGreen(lineB[x])) > tolerance
+                    || qAbs(qBlue(lineA[x]) - qBlue(lineB[x])) > tolerance)
+                return false;
+        }
+    }
+    return true;
+}

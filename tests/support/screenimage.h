@@ -14,6 +14,12 @@ public:
     static QImage grab(const QRect &area = QRect());
     // Saves the whole screen as a PNG file, making its folder if need be.
     static bool save(const QString &path);
+    // Whether a picture grabbed from the screen shows what a widget of the test's own
+    // window draws when grabbed: the same size, every pixel within a quarter of the
+    // colour range. Text at large sizes is drawn as outlines, which come out a few
+    // levels apart at their edges on the screen and in a grab; anything else that
+    // differs, a label, a colour, a line one pixel off, differs by far more.
+    static bool alike(const QImage &onScreen, const QImage &grabbed);
 };
 
 #endif

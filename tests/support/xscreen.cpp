@@ -13,6 +13,13 @@ XScreen::~XScreen()
     stop();
 }
 
+QSize XScreen::sizeFromEnvironment()
+{
+    const QStringList size = qEnvironmentVariable("VORN_SCREEN_SIZE").split('x');
+    const QSize parsed(size.value(0).toInt(), size.value(1).toInt());
+    return size.size() == 2 && parsed.isValid() && !parsed.isEmpty() ? parsed : QSize(600, 800);
+}
+
 bool XScreen::start(QString *error)
 {
     // -displayfd 1 lets the server pick a free display and print its number, so

@@ -16,6 +16,10 @@ public:
     explicit XScreen(const QSize &size = QSize(600, 800));
     ~XScreen();
 
+    // The panel size a real-window test runs at: VORN_SCREEN_SIZE ("758x1024"), which
+    // CTest sets for each size a test is registered at, or the device's 600 x 800.
+    static QSize sizeFromEnvironment();
+
     bool start(QString *error);
     void stop();
 
@@ -46,10 +50,12 @@ private:
 
 // main() for a real-window test: the X screen is up before the test's own
 // QApplication connects to it, so the test can measure, grab and tap the screen.
+// The screen is static so that it goes down also when the test library ends the
+// process with exit(), as it does for a test function name it does not know.
 #define XSCREEN_TEST_MAIN(TestObject) \
 int main(int argc, char **argv) \
 { \
-    XScreen screen; \
+    static XScreen screen(XScreen::sizeFromEnvironment()); \
     QString error; \
     if (!screen.start(&error)) { \
         qCritical("cannot start the X screen: %s", qPrintable(error)); \

@@ -229,7 +229,7 @@ void tst_VNTerminalWindow::typeRunRecallExit()
     QVERIFY(startTerminal());
     QFrame *keyboard = model<QFrame>("frame");
     // The keys are fitted as in this process: same labels, same fonts.
-    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     saveScreen("vnterminal-keyboard.png");
 
     tap(model<QPushButton>("pushButton_2"));
@@ -251,7 +251,7 @@ void tst_VNTerminalWindow::typeRunRecallExit()
     OutputView::show(view, QByteArray(), QByteArray());
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
     view->verticalScrollBar()->setValue(0);
-    QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
     saveScreen("vnterminal-output.png");
 
     // The history page: the line, once.
@@ -259,7 +259,7 @@ void tst_VNTerminalWindow::typeRunRecallExit()
     history->addItem(line);
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_3_clicked");
     tap(model<QPushButton>("pushButton_3"));
-    QTRY_COMPARE(onScreen(history->viewport()), expected(history->viewport()));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(history->viewport()), expected(history->viewport())));
 
     // A tap on the row recalls it; Enter on the keyboard page runs it again.
     QVERIFY(QFile::remove(written));
@@ -273,7 +273,8 @@ void tst_VNTerminalWindow::typeRunRecallExit()
     const QRect firstRow = history->visualItemRect(history->item(0));
     const QRect below(0, firstRow.bottom() + 1, history->viewport()->width(),
                       history->viewport()->height() - firstRow.bottom() - 1);
-    QTRY_COMPARE(onScreen(history->viewport()).copy(below), expected(history->viewport()).copy(below));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(history->viewport()).copy(below),
+                                   expected(history->viewport()).copy(below)));
 
     tap(model<QPushButton>("pushButton"));
     tap(modelKey("Exit"));
@@ -287,10 +288,10 @@ void tst_VNTerminalWindow::screenshotCommand()
 {
     QVERIFY(startTerminal());
     QFrame *keyboard = model<QFrame>("frame");
-    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     typeLine("vnt:");
     // The shifted labels, "&" among them, in the record too.
-    QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
+    QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     saveScreen("vnterminal-keyboard-caps.png");
     typeLine("ss");
     tap(modelKey("Enter"));
@@ -326,14 +327,14 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
 
     QVERIFY(startTerminal());
     QFrame *keyboard = model<QFrame>("frame");
-    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     typeLine(line);
     tap(modelKey("Enter"));
     const QString program = line.split(' ').first();
     QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains(program));
 
     // The stop button comes up over the keyboard.
-    QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
+    QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     saveScreen("vnterminal-stop-" + program + ".png");
     // The page buttons stay deaf meanwhile.
     tap(model<QPushButton>("pushButton_3"));
@@ -350,12 +351,12 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     OutputView::show(view, gathered, QByteArray());
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
     view->verticalScrollBar()->setValue(0);
-    QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
 
     // The window takes taps again.
     tap(model<QPushButton>("pushButton"));
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
-    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     tap(modelKey("Exit"));
     QVERIFY(m_run->finish(10000));
     QVERIFY(m_run->exitedNormally());
@@ -380,7 +381,7 @@ void tst_VNTerminalWindow::groupSignals()
 
     QVERIFY(startTerminal());
     QFrame *keyboard = model<QFrame>("frame");
-    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     if (fileMode)
         tap(model<QPushButton>("pushButton_2"));
     enterLine(line);
@@ -389,7 +390,7 @@ void tst_VNTerminalWindow::groupSignals()
     OutputView::show(view, QByteArray(), QByteArray());
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
     view->verticalScrollBar()->setValue(0);
-    QTRY_COMPARE(onScreen(view->viewport()), expected(view->viewport()));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
     QVERIFY(m_run->isRunning());
     saveScreen(QString("vnterminal-kill0-%1.png").arg(fileMode ? "file" : "direct"));
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
@@ -424,7 +425,7 @@ void tst_VNTerminalWindow::noJobLeft()
     };
     QVERIFY(startTerminal());
     QFrame *keyboard = model<QFrame>("frame");
-    QTRY_COMPARE(onScreen(keyboard), expected(keyboard));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     if (!timeout.isEmpty()) {
         enterLine(timeout);
         tap(modelKey("CA"));
@@ -434,7 +435,7 @@ void tst_VNTerminalWindow::noJobLeft()
     QTRY_COMPARE(sleepsLeft().size(), 2);
 
     if (tapStop) {
-        QTRY_VERIFY(onScreen(keyboard) != expected(keyboard));
+        QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
         tap(keyboard);
     }
     if (line.endsWith('&')) {

@@ -1,0 +1,125 @@
+// The viewer on every panel size (CTest runs this once per size): the text starts
+// at a thirtieth of the view's height, and the bar's three buttons lie inside the
+// screen with their texts whole. The window built here on the same screen shows
+// what the real program must show, with the bar hidden and shown.
+#include "programrun.h"
+#include "screenimage.h"
+#include "vornmessage.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QFrame>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+namespace {
+
+// The screen once it has stopped changing.
+QImage settledScreen()
+{
+    QImage last = ScreenImage::grab();
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(100);
+        const QImage now = ScreenImage::grab();
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+QRect onScreen(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+} // namespace
+
+class tst_VornMessageSizes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_VornMessageSizes(XScreen *screen) : screen(screen) {}
+
+private slots:
+    void textAndBar();
+
+private:
+    void verifyInside(const QWidget *widget);
+    XScreen *screen;
+};
+
+void tst_VornMessageSizes::verifyInside(const QWidget *widget)
+{
+    const QRect area = onScreen(widget);
+    QVERIFY2(widget->isVisible() && !area.isEmpty() && QRect(QPoint(0, 0), screen->size()).contains(area),
+             qPrintable(widget->objectName()));
+}
+
+void tst_VornMessageSizes::textAndBar()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("text.txt");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 60; ++i)
+        file.write(QString("Line %1, long enough to be wrapped on a narrow panel and on a wide one alike.\n")
+                           .arg(i).toLatin1());
+    file.close();
+
+    QImage plain, withBar;
+    QPoint middle, close;
+    {
+        VornMessage window;
+        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        window.setWindowState(Qt::WindowFullScreen);
+        window.showArguments({"vornmessage", "-f", path});
+        window.setGeometry(window.screen()->geometry());
+        window.show();
+        window.adjustfontsize();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.geometry(), QRect(QPoint(0, 0), screen->size()));
+        QTextEdit *view = window.findChild<QTextEdit *>("textEdit");
+        verifyInside(view);
+        const int startSize = view->height() / 30;
+        QCOMPARE(view->font().pixelSize(), startSize);
+        plain = settledScreen();
+        middle = onScreen(view).center();
+
+        QMetaObject::invokeMethod(&window, "togglemenu");
+        QFrame *bar = window.findChild<QFrame *>("frame");
+        QTRY_VERIFY(bar->isVisible() && onScreen(view).bottom() < onScreen(bar).top());
+        verifyInside(bar);
+        for (const char *name : {"pushButtonZoomOut", "pushButtonClose", "pushButtonZoomIn"}) {
+            const QPushButton *button = window.findChild<QPushButton *>(name);
+            verifyInside(button);
+            QVERIFY2(onScreen(bar).contains(onScreen(button)), name);
+            QVERIFY2(button->sizeHint().width() <= button->width() && button->sizeHint().height() <= button->height(),
+                     name);
+            QCOMPARE(button->font().pixelSize(), startSize);
+        }
+        close = onScreen(window.findChild<QPushButton *>("pushButtonClose")).center();
+        withBar = settledScreen();
+        QVERIFY(withBar != plain);
+    }
+
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid()));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == plain, 10000);
+    QVERIFY(screen->tap(middle));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == withBar, 10000);
+    const QSize size = screen->size();
+    ScreenImage::save(QString("%1/viewer-bar-%2x%3.png").arg(TEST_OUTPUT_DIR).arg(size.width()).arg(size.height()));
+    QVERIFY(screen->tap(close));
+    QVERIFY(run.finish(10000));
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+}
+
+XSCREEN_TEST_MAIN(tst_VornMessageSizes)
+#include "tst_vornmessage_sizes.moc"
