@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 ARCH  ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench install package test-qt6 test-asan fuzz cross cross-test cross-package clean
+.PHONY: all build test demo bench screens install package test-qt6 test-asan fuzz cross cross-test cross-package clean
 
 all: build
 
@@ -21,6 +21,11 @@ demo: build
 
 bench: build
 	scripts/bench.sh
+
+# Every program at every panel size, headless: build/screens/index.html.
+screens: build
+	rm -rf $(BUILD)/screens
+	$(BUILD)/tests/suite/screens $(BUILD)/screens
 
 # Into the application directory /opt/vorn, or PREFIX=dir for another one.
 install: build

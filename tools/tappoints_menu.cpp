@@ -1,10 +1,76 @@
 // tappoints-menu ARGUMENTS...: "row:<label as shown>" for every row in view of the
-// chooser run with these arguments.
+// chooser run with these arguments, the four paging buttons by object name,
+// "options" for the title of the Options menu, "option:<entry>" for each of its
+// entries (without the "&"; the developer ones when vornmenuMode says so), and
+// "box:<button>" for the buttons of the emergency box.
 #include "tappoints.h"
 #include "vornmenu.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Opens the menu the way a tap on its title does, so that it comes up where the
+// program's own does.
+void addOptions(VornMenu *window, QMap<QString, QPoint> *points, QString *error)
+{
+    QMenuBar *bar = window->findChild<QMenuBar *>("menuBar");
+    QMenu *options = bar ? bar->actions().first()->menu() : nullptr;
+    if (!options) {
+        *error = "no Options menu";
+        return;
+    }
+    const QPoint title = bar->actionGeometry(bar->actions().first()).center();
+    points->insert("options", bar->mapToGlobal(title));
+    QMouseEvent press(QEvent::MouseButtonPress, title, bar->mapToGlobal(title), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    if (!TapPoints::waitUntil([options] { return options->windowHandle() && options->windowHandle()->isExposed(); },
+                              10000)) {
+        *error = "the Options menu does not open";
+        return;
+    }
+    TapPoints::waitUntil([] { return false; }, 100);
+    const auto actions = options->actions();
+    for (QAction *action : actions) {
+        if (!action->isSeparator())
+            points->insert("option:" + QString(action->text()).remove('&'),
+                           options->mapToGlobal(options->actionGeometry(action).center()));
+    }
+    options->hide();
+}
+
+void addBoxButtons(VornMenu *window, QMap<QString, QPoint> *points)
+{
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const auto windows = QApplication::topLevelWidgets();
+        for (QWidget *w : windows) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
+                continue;
+            poll.stop();
+            TapPoints::waitUntil([] { return false; }, 300); // the window manager places it
+            const auto buttons = box->buttons();
+            for (const QAbstractButton *button : buttons)
+                points->insert("box:" + button->text(), TapPoints::centreOf(button));
+            box->done(0);
+        }
+    });
+    poll.start(50);
+    QMetaObject::invokeMethod(window, "exitNow");
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -27,6 +93,12 @@ int main(int argc, char *argv[])
             if (list->viewport()->rect().contains(rect.center()))
                 points.insert("row:" + list->item(row)->text(), list->viewport()->mapToGlobal(rect.center()));
         }
+        const auto buttons = window.findChildren<QPushButton *>();
+        for (const QPushButton *button : buttons)
+            points.insert(button->objectName(), TapPoints::centreOf(button));
+        addOptions(&window, &points, &error);
+        if (error.isEmpty())
+            addBoxButtons(&window, &points);
     }
     return TapPoints::print(points, error);
 }
