@@ -18,19 +18,24 @@ if [ "${1-}" != --inside ]; then
         echo "usage: $0 aarch64|arm PRELOAD PROGRAM [ARGUMENTS...]" >&2
         exit 2
     fi
-    # A user namespace gives the sandbox its own binfmt_misc. Every user is the same
-    # inside as outside: tests act as an ordinary user too (setfsuid), which a
-    # namespace that knows only root cannot do. Only a process outside can write
-    # such a map, so a helper waits until unshare has made the namespace.
-    outside=$(readlink /proc/self/ns/user)
-    (
-        while [ "$(readlink /proc/$$/ns/user 2>/dev/null)" = "$outside" ]; do sleep 0.01; done
-        echo "0 0 4294967295" > /proc/$$/uid_map
-        echo "0 0 4294967295" > /proc/$$/gid_map
-    ) &
+    # A user namespace gives the sandbox its own binfmt_misc. For root, every user
+    # is the same inside as outside: tests act as an ordinary user too (setfsuid),
+    # which a namespace that knows only root cannot do. Only a process outside can
+    # write such a map, so a helper waits until unshare has made the namespace.
+    # Anyone else is root inside, and only that.
+    map=--map-root-user
+    if [ "$(id -u)" -eq 0 ]; then
+        map=""
+        outside=$(readlink /proc/self/ns/user)
+        (
+            while [ "$(readlink /proc/$$/ns/user 2>/dev/null)" = "$outside" ]; do sleep 0.01; done
+            echo "0 0 4294967295" > /proc/$$/uid_map
+            echo "0 0 4294967295" > /proc/$$/gid_map
+        ) &
+    fi
     # --kill-child ends everything inside when the run is ended from outside (a
     # ctest time-out).
-    exec unshare --user --mount --pid --fork --mount-proc --kill-child "$0" --inside "$@"
+    exec unshare --user $map --mount --pid --fork --mount-proc --kill-child "$0" --inside "$@"
 fi
 shift
 n=0
