@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -49,10 +50,22 @@ void addOptions(VornMenu *window, QMap<QString, QPoint> *points, QString *error)
     options->hide();
 }
 
-void addBoxButtons(VornMenu *window, QMap<QString, QPoint> *points)
+void addBoxButtons(VornMenu *window, QMap<QString, QPoint> *points, QString *error)
 {
     QTimer poll;
+    QDeadlineTimer deadline(10000);
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        // A box that never shows still ends the tool.
+        if (deadline.hasExpired()) {
+            poll.stop();
+            *error = "the emergency box does not show";
+            const auto windows = QApplication::topLevelWidgets();
+            for (QWidget *w : windows) {
+                if (auto *box = qobject_cast<QMessageBox *>(w))
+                    box->done(0);
+            }
+            return;
+        }
         const auto windows = QApplication::topLevelWidgets();
         for (QWidget *w : windows) {
             auto *box = qobject_cast<QMessageBox *>(w);
@@ -98,7 +111,7 @@ int main(int argc, char *argv[])
             points.insert(button->objectName(), TapPoints::centreOf(button));
         addOptions(&window, &points, &error);
         if (error.isEmpty())
-            addBoxButtons(&window, &points);
+            addBoxButtons(&window, &points, &error);
     }
     return TapPoints::print(points, error);
 }
