@@ -91,7 +91,7 @@ QStringList numbered(int count)
 
 struct Entry {
     QString text;
-    QRect area;
+    Target target;
     QFont font;
 };
 
@@ -277,7 +277,7 @@ void tst_VornMenuSizes::optionsAndBox()
                                  options->actionGeometry(action).size());
                 verifyInside(area, action->text());
                 QVERIFY(options->geometry().contains(area));
-                shown.append({action->text(), area, options->font()});
+                shown.append({action->text(), targetOf(options, options->actionGeometry(action)), options->font()});
             }
         });
         exitEntry = layout.option("&Emergency Exit");
@@ -314,15 +314,17 @@ void tst_VornMenuSizes::optionsAndBox()
     QVERIFY(screen->waitForWindow(menu.pid()));
     QVERIFY(screen->tap(title));
     QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(menu.pid()), 2, 10000);
-    QTest::qWait(300);
-    saveScreen("options-" + QString(QTest::currentDataTag()));
     for (const Entry &entry : qAsConst(shown)) {
+        // Drawn as the menu built here draws it; then measured against the full text.
+        QTRY_VERIFY_WITH_TIMEOUT(entry.target.shown(), 10000);
         // Inside the entry's edges, which may touch the menu's frame.
-        const int drawn = inkWidth(ScreenImage::grab(entry.area.adjusted(3, 3, -3, -3)));
+        const int drawn = inkWidth(ScreenImage::grab(entry.target.area.adjusted(3, 3, -3, -3)));
         const int full = fullInkWidth(entry.text, entry.font);
         QVERIFY2(qAbs(drawn - full) <= 2, qPrintable(QString("%1 drawn %2 pixels wide, in full %3")
                                                       .arg(entry.text).arg(drawn).arg(full)));
     }
+
+    saveScreen("options-" + QString(QTest::currentDataTag()));
 
     QVERIFY(screen->tap(exitEntry.centre()));
     // The tap may have been where the box's buttons come up; once it is there, the

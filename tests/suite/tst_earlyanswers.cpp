@@ -30,6 +30,8 @@ private slots:
     void chooserArgumentsKeepTheirMeaning();
     void windowStillOpens_data();
     void windowStillOpens();
+    void manualPagesNameTheVersion_data();
+    void manualPagesNameTheVersion();
 };
 
 void tst_EarlyAnswers::answer_data()
@@ -122,6 +124,25 @@ void tst_EarlyAnswers::windowStillOpens()
     QVERIFY(run.start());
     QVERIFY(!run.process().waitForFinished(2000));
     QCOMPARE(run.process().readAllStandardOutput(), QByteArray());
+}
+
+void tst_EarlyAnswers::manualPagesNameTheVersion_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("vornmenu(1)") << "vornmenu.1";
+    QTest::newRow("vnterminal(1)") << "vnterminal.1";
+    QTest::newRow("vornmessage(1)") << "vornmessage.1";
+}
+
+// A manual page's title line names the suite's version as --version prints it, so a
+// new version that forgets the pages shows here.
+void tst_EarlyAnswers::manualPagesNameTheVersion()
+{
+    QFETCH(QString, page);
+    QFile file(SOURCE_ROOT "/man/" + page);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray title = file.readLine();
+    QVERIFY2(title.startsWith(".TH ") && title.contains("\"vorn " VORN_VERSION "\""), title.constData());
 }
 
 QTEST_GUILESS_MAIN(tst_EarlyAnswers)
