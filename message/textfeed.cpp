@@ -15,6 +15,7 @@
 namespace {
 
 const int readBlock = 256 * 1024;
+const qint64 firstSliceBytes = 1024 * 1024;
 // Reading is done in slices of this many milliseconds, so that taps are answered
 // between them.
 const int sliceMs = 8;
@@ -41,8 +42,10 @@ TextFeed *TextFeed::open(const QString &path, QObject *parent)
         signal(SIGTTIN, SIG_IGN);
     }
     TextFeed *feed = new TextFeed(fd, stream, status.st_size, parent);
+    // Enough for the first page, and to know whether a short file is markup,
+    // before the window is shown; the rest follows between events.
     if (!stream)
-        feed->readFileSlice();
+        feed->readFile(firstSliceBytes);
     return feed;
 }
 
@@ -67,16 +70,22 @@ TextFeed::~TextFeed()
         ::close(m_fd);
 }
 
+void TextFeed::readFileSlice()
+{
+    readFile(-1);
+}
+
 // Up to the size the file had when it was opened: one that grows all the time
 // would otherwise be read for ever.
-void TextFeed::readFileSlice()
+void TextFeed::readFile(qint64 limit)
 {
     const int first = m_index.count() - 1;
     QByteArray buffer(readBlock, Qt::Uninitialized);
     QElapsedTimer clock;
     clock.start();
     qint64 position = m_index.size();
-    while (!m_finished && clock.elapsed() < sliceMs) {
+    const qint64 start = m_index.size();
+    while (!m_finished && clock.elapsed() < sliceMs && (limit < 0 || position - start <= limit)) {
         const qint64 wanted = qMin<qint64>(readBlock, m_size - position);
         const ssize_t got = wanted > 0 ? pread(m_fd, buffer.data(), size_t(wanted), position) : 0;
         if (got < 0 && errno == EINTR)

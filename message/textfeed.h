@@ -51,6 +51,8 @@ private slots:
 
 private:
     TextFeed(int fd, bool stream, qint64 size, QObject *parent);
+    // Reads for a slice of time, or until more than `limit` bytes if not negative.
+    void readFile(qint64 limit);
     void take(const char *data, int size);
     void finish();
     QByteArray bytes(qint64 offset, int size) const;

@@ -14,7 +14,8 @@
 //   zoom       one zoom step (where the program has one)
 //
 // "-" where a program has no such action, ">" where it did not come within the
-// time allowed. Usage: bench_message_files [rounds]
+// time allowed. Usage: bench_message_files [rounds [program]], the program being
+// one of the names in the table's first column, to measure that one alone.
 #include "processtable.h"
 #include "screenimage.h"
 #include "xscreen.h"
@@ -327,6 +328,8 @@ int main(int argc, char *argv[])
                 "peak", "wait", "middle", "end", "zoom");
     for (const File &file : files) {
         for (const Subject &subject : subjects) {
+            if (argc > 2 && !subject.name.startsWith(QString::fromLocal8Bit(argv[2])))
+                continue;
             if (QStandardPaths::findExecutable(subject.command.first()).isEmpty()
                     && !QFile::exists(subject.command.first())) {
                 std::printf("%-16s %-20s not installed\n", qPrintable(file.name), qPrintable(subject.name));
