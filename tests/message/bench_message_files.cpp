@@ -348,7 +348,7 @@ int main(int argc, char *argv[])
                 end.push_back(f.end);
                 if (subject.kind != GtkView)
                     zoom.push_back(f.zoom);
-                if (f.ready < 0)
+                if (f.ready < 0 || f.idle < 0)
                     break; // one run that takes too long is enough
             }
             std::printf("%-16s %-20s %8s %8s %9s %8s %8s %8s %8s\n", qPrintable(file.name),
