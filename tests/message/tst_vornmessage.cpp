@@ -297,7 +297,9 @@ void tst_VornMessage::readfile()
     QVERIFY(writeFile(path, bytes));
     Viewer viewer;
     viewer.window.readfile(path);
-    QCOMPARE(viewer.shown(), shown);
+    // Markup turns into rich text once the whole file is read, which may take a
+    // while on a slow or busy machine.
+    QTRY_COMPARE(viewer.shown(), shown);
 }
 
 void tst_VornMessage::longText_data()
