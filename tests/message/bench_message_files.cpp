@@ -3,8 +3,8 @@
 // the device's size (600x800) with a window manager. Per program and file, the
 // median of a few runs of:
 //
-//   ready      start until the first page is on the screen and a wheel turn sent
-//              at its first sight has moved it
+//   ready      start until the first page stands on the screen and a wheel turn
+//              sent then has moved it
 //   idle       start until the process has used no processor time for a second
 //   peak       peak resident memory
 //   wait       the longest a wheel turn, sent every 100 ms while it loads, waited
@@ -170,10 +170,13 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
     const qint64 pid = process.processId();
     auto seconds = [&] { return clock.nsecsElapsed() / 1e9; };
 
-    // The first page, and the first wheel turn it answers.
+    // The first page, once it stands still (a window manager may still be making
+    // the window full-screen), and the first wheel turn it answers.
     QImage page = ScreenImage::grab(area);
-    while (!hasText(page) && seconds() < timeLimit) {
-        QThread::usleep(2000);
+    QImage last;
+    while (!(hasText(page) && page == last) && seconds() < timeLimit) {
+        last = page;
+        QThread::msleep(20);
         page = ScreenImage::grab(area);
     }
     if (hasText(page)) {
