@@ -131,6 +131,11 @@ void TerminalTest::enterLine(const QString &line)
     QTest::mouseClick(key("Enter"), Qt::LeftButton);
 }
 
+void TerminalTest::switchMode()
+{
+    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+}
+
 QLineEdit *TerminalTest::lineEdit() const
 {
     return form<QLineEdit>("lineEdit");

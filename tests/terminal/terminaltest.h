@@ -52,6 +52,8 @@ protected:
     // for the space bar, "keyboard" for the page button above the pages.
     void tapKeys(const QString &keys);
     void enterLine(const QString &line);
+    // Clicks the mode button: direct mode to file mode, or back.
+    void switchMode();
 
     template<typename T> T *form(const char *name) const;
     QLineEdit *lineEdit() const;

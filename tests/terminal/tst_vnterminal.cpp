@@ -393,7 +393,7 @@ void tst_VNTerminal::timeouts()
     QVERIFY(createTerminal());
     for (const QString &line : lines)
         enterLine(line);
-    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    switchMode();
     enterLine("echo early; sleep 2; echo late");
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(view()->isVisible());
@@ -538,7 +538,7 @@ void tst_VNTerminal::fileMode()
     QFETCH(QStringList, expected);
 
     QVERIFY(createTerminal());
-    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    switchMode();
     enterLine(line);
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(keyboard()->isHidden());
@@ -553,7 +553,7 @@ void tst_VNTerminal::fileMode()
 void tst_VNTerminal::noDirectoryCarryOver()
 {
     QVERIFY(createTerminal());
-    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    switchMode();
     enterLine("cd /; pwd");
     QCOMPARE(paragraphs(view()).first(), QString("/"));
     tapKeys("keyboard");
@@ -596,7 +596,7 @@ void tst_VNTerminal::outputCap()
 
     QVERIFY(createTerminal());
     if (fileMode)
-        QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+        switchMode();
     for (const QString &line : lines)
         enterLine(line);
     const QStringList shown = paragraphs(view());
@@ -702,7 +702,7 @@ void tst_VNTerminal::groupSignals()
 
     QVERIFY(createTerminal());
     if (fileMode)
-        QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+        switchMode();
     enterLine(line);
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(view()->isVisible());
@@ -736,7 +736,7 @@ void tst_VNTerminal::stopEndsGroup()
 
     const QList<QByteArrayList> sleeps = { { "sleep", "1000.31" }, { "sleep", "1000.32" } };
     QVERIFY(createTerminal());
-    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    switchMode();
     for (int i = 0; i < lines.size() - 1; ++i) {
         enterLine(lines.at(i));
         tapKeys("keyboard");
@@ -775,7 +775,7 @@ void tst_VNTerminal::stopEndsGroup()
 void tst_VNTerminal::backgroundEndsWithTerminal()
 {
     QVERIFY(createTerminal());
-    QTest::mouseClick(form<QPushButton>("pushButton_2"), Qt::LeftButton);
+    switchMode();
     enterLine("sleep 1000.41 > /dev/null 2>&1 &");
     QCOMPARE(paragraphs(view()), QStringList({ "", "stderr:", "", "finished" }));
     QTRY_VERIFY(!ProcessTable::withCommandLine({ "sleep", "1000.41" }).isEmpty());
