@@ -54,6 +54,7 @@ private slots:
 
 private:
     void compareLabels(const char *const picture[5][13]) const;
+    static void startAtSmallestFont(Button &key, int width);
 };
 
 // Every cell of the grid shows the label of the picture, empty cells included.
@@ -222,6 +223,15 @@ void tst_VNTerminalKeys::functionKeyFitting()
     QVERIFY(key("Enter")->width() > 2 * key("`")->width());
 }
 
+// A loose function key of the given width, at 10 pixels, before any fitting.
+void tst_VNTerminalKeys::startAtSmallestFont(Button &key, int width)
+{
+    QFont font;
+    font.setPixelSize(10);
+    key.setFont(font);
+    key.resize(width, 50);
+}
+
 void tst_VNTerminalKeys::functionKeyGrowth_data()
 {
     QTest::addColumn<QString>("label");
@@ -245,10 +255,7 @@ void tst_VNTerminalKeys::functionKeyGrowth()
     QVERIFY(createTerminal());
     QString style = functionKeyStyle;
     Button key(label, style);
-    QFont font;
-    font.setPixelSize(10);
-    key.setFont(font);
-    key.resize(width, 50);
+    startAtSmallestFont(key, width);
     QVERIFY(QMetaObject::invokeMethod(m_terminal, "adjustfunctionkeysize",
                                       Q_ARG(QToolButton *, &key)));
     QCOMPARE(key.font().pixelSize(), smallestFilling(width, label));
@@ -274,10 +281,7 @@ void tst_VNTerminalKeys::fittingEnds()
     QVERIFY(createTerminal());
     QString style = functionKeyStyle;
     Button key(label, style);
-    QFont font;
-    font.setPixelSize(10);
-    key.setFont(font);
-    key.resize(width, 50);
+    startAtSmallestFont(key, width);
     QCOMPARE(key.width(), width);
     QVERIFY(QMetaObject::invokeMethod(m_terminal, "adjustfunctionkeysize",
                                       Q_ARG(QToolButton *, &key)));
