@@ -28,16 +28,22 @@ int nextTouchPoint()
 
 // Two taps in quick succession on nearby points make a double click, which these
 // taps do not mean; they stand apart by more than the double-click interval, which
-// is shortened so that this costs little.
+// is shortened so that this costs little. The events take their times as they are
+// delivered, so the gap counts from the end of the last tap: on a busy machine its
+// delivery may come well after the tap began.
+QElapsedTimer &sinceLastTap()
+{
+    static QElapsedTimer timer;
+    return timer;
+}
+
 void waitForSeparateTap()
 {
-    static QElapsedTimer sinceLastTap;
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(20);
-    if (sinceLastTap.isValid()) {
-        while (sinceLastTap.elapsed() <= 25)
+    if (sinceLastTap().isValid()) {
+        while (sinceLastTap().elapsed() <= 25)
             QTest::qSleep(5);
     }
-    sinceLastTap.start();
 }
 
 } // namespace
@@ -75,6 +81,7 @@ bool TouchTap::tap(Input input, QWidget *widget, QPoint pos)
         QTest::touchEvent(widget, touchScreen()).press(point, pos, widget);
         QTest::touchEvent(widget, touchScreen()).release(point, pos, widget);
     }
+    sinceLastTap().start();
     return true;
 }
 
