@@ -55,11 +55,20 @@ if [ -n "$sanitize" ]; then
     configure="$configure -DVORN_SANITIZE=ON -DVORN_HARDENING=OFF"
 fi
 
+# A name without an architecture means the machine's own (or a package for all):
+# with foreign architectures added, dpkg-query lists every instance of a name, and
+# an ARM one alone must not count as the native one.
+native=$(dpkg --print-architecture)
+installed() {
+    case "$1" in
+        *:*) dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$' ;;
+        *) dpkg-query -W -f='${Status} ${Architecture}\n' "$1" 2>/dev/null |
+               grep -qE "^install ok installed ($native|all)\$" ;;
+    esac
+}
 missing=""
 for p in $packages; do
-    if ! dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-        missing="$missing $p"
-    fi
+    installed "$p" || missing="$missing $p"
 done
 new_arch=""
 if [ -n "$arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
