@@ -28,19 +28,6 @@ namespace {
 
 const qint64 memoryBound = 150 * 1024 * 1024;
 
-QImage settledScreen(const QRect &area = QRect())
-{
-    QImage last = ScreenImage::grab(area);
-    for (int i = 0; i < 100; ++i) {
-        QTest::qWait(100);
-        const QImage now = ScreenImage::grab(area);
-        if (now == last)
-            return now;
-        last = now;
-    }
-    return last;
-}
-
 // Lines of about 28 bytes, or words to a 100 MB book, written in large blocks.
 bool writeText(const QString &path, bool book)
 {
@@ -135,7 +122,7 @@ void tst_VornMessageFiles::initTestCase()
     QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
     closeButton = close->mapToGlobal(close->rect().center());
     barArea = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-    barShown = settledScreen(barArea);
+    barShown = ScreenImage::settled(barArea);
 }
 
 QPoint tst_VornMessageFiles::handleCentre(QScrollBar *bar)
@@ -217,11 +204,11 @@ void tst_VornMessageFiles::largeFile()
         QVERIFY(layout);
         QTRY_VERIFY_WITH_TIMEOUT(layout->feed()->isFinished(), 30000);
         QScrollBar *bar = view->verticalScrollBar();
-        expected << settledScreen();
+        expected << ScreenImage::settled();
 
         QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
         QTRY_VERIFY(window.findChild<QFrame *>("frame")->isVisible());
-        expected << settledScreen();
+        expected << ScreenImage::settled();
 
         groove = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         bottomY = groove.bottom() + 40;
@@ -236,7 +223,7 @@ void tst_VornMessageFiles::largeFile()
         while (end.last().isEmpty())
             end.removeLast();
         QCOMPARE(lastLine, lineNumber(end.last()));
-        expected << settledScreen();
+        expected << ScreenImage::settled();
 
         middleY = groove.center().y();
         slider << handleCentre(bar);
@@ -244,7 +231,7 @@ void tst_VornMessageFiles::largeFile()
         QTRY_VERIFY(bar->value() < bar->maximum());
         const int middle = lineNumber(layout->paragraphAt(bar->value() + rows / 2));
         QVERIFY2(qAbs(middle - lastLine / 2) < lastLine / 50, qPrintable(QString::number(middle)));
-        expected << settledScreen();
+        expected << ScreenImage::settled();
     }
     QTest::qWait(300);
 
@@ -260,10 +247,10 @@ void tst_VornMessageFiles::largeFile()
 
     // The same drags on the program's bar show the same pages.
     // Each drag starts from a screen at rest, as in this process.
-    settledScreen();
+    ScreenImage::settled();
     QVERIFY(dragFrom(slider.at(0), bottomY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
-    settledScreen();
+    ScreenImage::settled();
     QVERIFY(dragFrom(slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));

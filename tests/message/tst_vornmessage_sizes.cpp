@@ -16,20 +16,6 @@
 
 namespace {
 
-// The screen once it has stopped changing.
-QImage settledScreen()
-{
-    QImage last = ScreenImage::grab();
-    for (int i = 0; i < 50; ++i) {
-        QTest::qWait(100);
-        const QImage now = ScreenImage::grab();
-        if (now == last)
-            return now;
-        last = now;
-    }
-    return last;
-}
-
 QRect onScreen(const QWidget *widget)
 {
     return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
@@ -87,7 +73,7 @@ void tst_VornMessageSizes::textAndBar()
         verifyInside(view);
         const int startSize = view->height() / 30;
         QCOMPARE(view->font().pixelSize(), startSize);
-        plain = settledScreen();
+        plain = ScreenImage::settled();
         middle = onScreen(view).center();
 
         QMetaObject::invokeMethod(&window, "togglemenu");
@@ -103,7 +89,7 @@ void tst_VornMessageSizes::textAndBar()
             QCOMPARE(button->font().pixelSize(), startSize);
         }
         close = onScreen(window.findChild<QPushButton *>("pushButtonClose")).center();
-        withBar = settledScreen();
+        withBar = ScreenImage::settled();
         QVERIFY(withBar != plain);
     }
 

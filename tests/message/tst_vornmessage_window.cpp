@@ -16,20 +16,6 @@
 
 namespace {
 
-// The screen once it has stopped changing.
-QImage settledScreen()
-{
-    QImage last = ScreenImage::grab();
-    for (int i = 0; i < 50; ++i) {
-        QTest::qWait(100);
-        const QImage now = ScreenImage::grab();
-        if (now == last)
-            return now;
-        last = now;
-    }
-    return last;
-}
-
 struct Step {
     QString name;
     QPoint tap;
@@ -93,7 +79,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     const int width = screen->size().width();
     const int middleY = screen->size().height() / 2;
     const int startSize = view->font().pixelSize();
-    pictures->append(settledScreen());
+    pictures->append(ScreenImage::settled());
 
     const QList<Step> taps = {{"page down", {width * 5 / 6, middleY}}, {"page up", {width / 6, middleY}},
                               {"show the bar", {width / 2, middleY}}};
@@ -106,7 +92,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
         }();
         if (QTest::currentTestFailed())
             return false;
-        pictures->append(settledScreen());
+        pictures->append(ScreenImage::settled());
     }
 
     QPushButton *zoomIn = window.findChild<QPushButton *>("pushButtonZoomIn");
@@ -120,7 +106,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     }();
     if (QTest::currentTestFailed())
         return false;
-    pictures->append(settledScreen());
+    pictures->append(ScreenImage::settled());
 
     QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
     steps->append({"close", close->mapToGlobal(close->rect().center())});

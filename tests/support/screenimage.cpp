@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTest>
 
 QImage ScreenImage::grab(const QRect &area)
 {
@@ -13,6 +14,19 @@ QImage ScreenImage::grab(const QRect &area)
             ? screen->grabWindow(0)
             : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     return pixels.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage ScreenImage::settled(const QRect &area)
+{
+    QImage last = grab(area);
+    for (int i = 0; i < 100; ++i) {
+        QTest::qWait(100);
+        const QImage now = grab(area);
+        if (now == last)
+            return now;
+        last = now;
+    }
+    return last;
 }
 
 bool ScreenImage::save(const QString &path)

@@ -12,6 +12,9 @@ class ScreenImage
 public:
     // An area of the screen, or the whole screen for a null area, in 32-bit RGB.
     static QImage grab(const QRect &area = QRect());
+    // The same once it has stopped changing between two grabs 100 ms apart, or after
+    // ten seconds of change.
+    static QImage settled(const QRect &area = QRect());
     // Saves the whole screen as a PNG file, making its folder if need be.
     static bool save(const QString &path);
     // Whether a picture grabbed from the screen shows what a widget of the test's own
