@@ -3,10 +3,10 @@
 // each, without carriage returns, and in paragraphs no longer than a piece; only
 // where the paragraphs break may differ from the file's lines.
 #include "fuzzapplication.h"
-#include "textfeed.h"
+#include "filefeed.h"
 #include "textindex.h"
 #include "vornmessage.h"
-#include "windowlayout.h"
+#include "filelayout.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     viewer.layout()->activate();
     viewer.readfile(filePath);
     const QTextEdit *view = viewer.findChild<QTextEdit *>("textEdit");
-    const WindowLayout *layout = WindowLayout::of(view);
+    const FileLayout *layout = FileLayout::of(view);
     while (layout && !layout->feed()->isFinished()) {
         QCoreApplication::processEvents();
-        layout = WindowLayout::of(view);
+        layout = FileLayout::of(view);
     }
     // A text that looks like markup is shown as rich text, by the toolkit.
     if (!layout)

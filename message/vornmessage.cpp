@@ -1,14 +1,11 @@
 #include "vornmessage.h"
 #include "ui_vornmessage.h"
 
+#include "displaychoice.h"
 #include "pagestep.h"
-#include "textfeed.h"
-#include "textloader.h"
-#include "windowlayout.h"
 #include "zoomstep.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 VornMessage::VornMessage(QWidget *parent)
     : QMainWindow(parent),
@@ -52,21 +49,13 @@ void VornMessage::showArguments(const QStringList &arguments)
 
 void VornMessage::puttext(QString text)
 {
-    TextLoader::setText(ui->textEdit, text);
+    DisplayChoice::showText(ui->textEdit, text);
 }
 
-// Only a missing file is reported; one that cannot be read shows as empty. A file
-// of any size, and a stream, is shown in parts as it is read.
+// A file of any size, and a stream, is shown in parts as it is read.
 void VornMessage::readfile(QString path)
 {
-    if (!QFile::exists(path)) {
-        TextLoader::setText(ui->textEdit, "cannot open file: " + path);
-        return;
-    }
-    if (TextFeed *feed = TextFeed::open(path))
-        WindowLayout::show(ui->textEdit, feed);
-    else
-        TextLoader::setText(ui->textEdit, QString());
+    DisplayChoice::showFile(ui->textEdit, path);
 }
 
 void VornMessage::adjustfontsize()

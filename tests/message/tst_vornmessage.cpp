@@ -1,9 +1,6 @@
-// The viewer's window in process: where the text comes from, files of any size and
-// streams, the tap zones, the button bar, the start font, zoom, paging and close.
-#include "mytextedit.h"
-#include "textfeed.h"
-#include "vornmessage.h"
-#include "windowlayout.h"
+// The viewer's window in process: where the text comes from, the tap zones, the
+// button bar, the start font, zoom, paging and close.
+#include "viewertest.h"
 
 #include <QtTest>
 #include <QAbstractTextDocumentLayout>
@@ -22,123 +19,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace ViewerTest;
+
 namespace {
 
 const QString notesText = "first line\nsecond line\n";
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The window as main() shows it, at a given size instead of the screen's.
-class Viewer
-{
-public:
-    explicit Viewer(const QSize &size = QSize(600, 800))
-    {
-        window.resize(size);
-        view = window.findChild<MyTextEdit *>("textEdit");
-        frame = window.findChild<QFrame *>("frame");
-        zoomOut = window.findChild<QPushButton *>("pushButtonZoomOut");
-        close = window.findChild<QPushButton *>("pushButtonClose");
-        zoomIn = window.findChild<QPushButton *>("pushButtonZoomIn");
-    }
-
-    bool show()
-    {
-        window.show();
-        return QTest::qWaitForWindowExposed(&window);
-    }
-
-    // A finger on the text view; y is irrelevant to the zones.
-    void tap(int x, int y = 10) { QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(x, y)); }
-    void tapMiddle() { tap(view->width() / 2); }
-    int viewSize() const { return view->font().pixelSize(); }
-    void setViewSize(int size)
-    {
-        QFont font = view->font();
-        font.setPixelSize(size);
-        view->setFont(font);
-    }
-    QScrollBar *bar() const { return view->verticalScrollBar(); }
-    // The whole text the view shows, laid out or not.
-    QString shown() const
-    {
-        if (const WindowLayout *layout = WindowLayout::of(view))
-            return layout->feed()->text();
-        return view->toPlainText();
-    }
-    const WindowLayout *layout() const { return WindowLayout::of(view); }
-    // What a finger does: a third of the view, or a button of the bar.
-    void act(char step)
-    {
-        switch (step) {
-        case 'r': tap(view->width() - 10); break;
-        case 'l': tap(10); break;
-        case 'm': tapMiddle(); break;
-        case '+': QTest::mouseClick(zoomIn, Qt::LeftButton); break;
-        case '-': QTest::mouseClick(zoomOut, Qt::LeftButton); break;
-        }
-    }
-
-    VornMessage window;
-    MyTextEdit *view;
-    QFrame *frame;
-    QPushButton *zoomOut;
-    QPushButton *close;
-    QPushButton *zoomIn;
-};
-
-QString numberedLines(int count)
-{
-    QString text;
-    for (int i = 1; i <= count; ++i)
-        text += QString("line %1\n").arg(i);
-    return text;
-}
-
-// Paragraphs of 0 to about 300 characters, words of varying length: some fill
-// several rows, some none.
-QByteArray paragraphs(int count, const QByteArray &lineEnd = "\n")
-{
-    static const char *const words[] = {"a", "reader", "keeps", "whole", "books", "and", "logs",
-                                        "on", "such", "a", "device", "incomprehensibilities"};
-    QByteArray text;
-    for (int i = 0; i < count; ++i) {
-        text += QByteArray::number(i);
-        for (int w = 0; w < (i * 7) % 45; ++w)
-            text += QByteArray(" ") + words[(i + w) % 12];
-        text += lineEnd;
-    }
-    return text;
-}
-
-QByteArray numberedBytes(int count)
-{
-    QByteArray text;
-    text.reserve(count * 26);
-    for (int i = 1; i <= count; ++i)
-        text += "line " + QByteArray::number(i).rightJustified(7, '0') + " of a long file\n";
-    return text;
-}
-
-// Waits until the screen has stopped changing for a moment.
-bool settled(QWidget *window, QImage *picture)
-{
-    QImage last = window->grab().toImage();
-    for (int i = 0; i < 100; ++i) {
-        QTest::qWait(30);
-        const QImage now = window->grab().toImage();
-        if (now == last) {
-            *picture = now;
-            return true;
-        }
-        last = now;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -155,24 +40,12 @@ private slots:
     void richText();
     void readfile_data();
     void readfile();
+    void streamRichText();
     void unreadableFile_data();
     void unreadableFile();
     void longText_data();
     void longText();
     void longTextReplaced();
-    void sameScreensAsWholeDocument_data();
-    void sameScreensAsWholeDocument();
-    void largeFile();
-    void zoomKeepsTopLine();
-    void narrowShortText();
-    void changingFile_data();
-    void changingFile();
-    void specialFiles_data();
-    void specialFiles();
-    void fifo();
-    void streamCut();
-    void streamRichText();
-
     void form();
     void tapZones_data();
     void tapZones();
@@ -264,28 +137,8 @@ void tst_VornMessage::readfile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("zero byte ends the text") << QByteArray("A\0B", 3) << "A";
-    QTest::newRow("zero byte first") << QByteArray("\0AB", 3) << "";
-    QTest::newRow("carriage returns removed") << QByteArray("one\r\ntwo\r\n") << "one\ntwo\n";
-    QTest::newRow("lone carriage return removed") << QByteArray("one\rtwo") << "onetwo";
-    QTest::newRow("bytes are Latin-1") << QByteArray("\xC3\xA9") << QString(QChar(0xC3)) + QChar(0xA9);
-    QTest::newRow("every high byte") << QByteArray("\x80\xFF") << QString(QChar(0x80)) + QChar(0xFF);
-    QTest::newRow("empty") << QByteArray() << "";
+    QTest::newRow("plain text") << notesText.toLatin1() << notesText;
     QTest::newRow("markup first is rich text") << QByteArray("<b>bold</b>\nline") << "bold line";
-    QTest::newRow("no line feed at the end") << QByteArray("one\ntwo") << "one\ntwo";
-    QTest::newRow("empty lines") << QByteArray("\n\n\n") << "\n\n\n";
-    const QByteArray piece(TextIndex::pieceBytes, 'x');
-    QTest::newRow("a line of one piece") << piece + "\nend" << QString(piece) + "\nend";
-    QTest::newRow("a line of one piece, no line feed") << piece << QString(piece);
-    // Such a line would take seconds to lay out in one paragraph.
-    QTest::newRow("a longer line is shown in pieces") << piece + piece + "y\n"
-            << QString(piece) + "\n" + QString(piece) + "\ny\n";
-    QTest::newRow("a zero byte after a piece") << piece + QByteArray("\0y", 2) << QString(piece);
-    QTest::newRow("carriage returns at segment ends")
-            << paragraphs(2000, "\r\n") << QString::fromLatin1(paragraphs(2000));
-    QTest::newRow("many lines") << numberedBytes(5000) << QString::fromLatin1(numberedBytes(5000));
-    QTest::newRow("a zero byte far in")
-            << numberedBytes(5000) + QByteArray("\0tail", 5) << QString::fromLatin1(numberedBytes(5000));
 }
 
 void tst_VornMessage::readfile()
@@ -300,357 +153,6 @@ void tst_VornMessage::readfile()
     // Markup turns into rich text once the whole file is read, which may take a
     // while on a slow or busy machine.
     QTRY_COMPARE(viewer.shown(), shown);
-}
-
-void tst_VornMessage::longText_data()
-{
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("many lines") << numberedLines(20000);
-    QTest::newRow("line feeds at slice ends") << QString(50000, '\n');
-    QTest::newRow("one long line") << QString(20000, 'x');
-    QTest::newRow("long line, then lines") << QString(20000, 'y') + numberedLines(20000);
-    QTest::newRow("CR LF line ends") << QString("a line\r\n").repeated(20000);
-}
-
-// A long text shows at once and the rest follows; the document ends up as the
-// toolkit's setText() makes it, paragraph for paragraph, with the view's font.
-void tst_VornMessage::longText()
-{
-    QFETCH(QString, text);
-
-    QTextEdit reference;
-    reference.setText(text);
-
-    Viewer viewer;
-    viewer.window.puttext(text);
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    const QString whole = reference.toPlainText();
-    QVERIFY(viewer.view->toPlainText().size() <= whole.size());
-    QTRY_COMPARE_WITH_TIMEOUT(viewer.view->toPlainText().size(), whole.size(), 30000);
-    QCOMPARE(viewer.view->toPlainText(), whole);
-    QCOMPARE(viewer.view->document()->blockCount(), reference.document()->blockCount());
-    QCOMPARE(viewer.view->document()->lastBlock().charFormat().font().pixelSize(),
-             viewer.view->document()->firstBlock().charFormat().font().pixelSize());
-    QVERIFY(!viewer.view->document()->isUndoAvailable());
-}
-
-// A new text while a long one is still arriving replaces it for good.
-void tst_VornMessage::longTextReplaced()
-{
-    Viewer viewer;
-    viewer.window.puttext(numberedLines(20000));
-    QVERIFY(viewer.show());
-    QVERIFY(viewer.view->toPlainText().size() < numberedLines(20000).size());
-    viewer.window.puttext("Battery low ");
-    QTest::qWait(200);
-    QCOMPARE(viewer.view->toPlainText(), QString("Battery low "));
-}
-
-void tst_VornMessage::sameScreensAsWholeDocument_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("numbered lines") << numberedBytes(2000);
-    QTest::newRow("wrapped paragraphs") << paragraphs(600);
-    QTest::newRow("CR LF line ends") << paragraphs(600, "\r\n");
-}
-
-// A file is laid out only near the screen; one small enough is still, screen for
-// screen, what the whole document in the view shows, with the same bar. Zoom steps
-// are taken at the top of the text, where the whole document keeps its place too.
-void tst_VornMessage::sameScreensAsWholeDocument()
-{
-    QFETCH(QByteArray, bytes);
-    QVERIFY(bytes.size() <= WindowLayout::exactLimit);
-    const QString path = dir.filePath("screens.txt");
-    QVERIFY(writeFile(path, bytes));
-
-    Viewer whole;
-    whole.view->setText(QString::fromLatin1(bytes).remove('\r'));
-    Viewer windowed;
-    windowed.window.readfile(path);
-    QVERIFY(windowed.layout());
-    QVERIFY(whole.show());
-    QVERIFY(windowed.show());
-    whole.window.adjustfontsize();
-    windowed.window.adjustfontsize();
-
-    const QByteArray steps = QByteArray("rrrrrrlllllll") + "m+m" + "rrrrllll" + "m+m" + "rrlll"
-            + "m-m" + "m-m" + "m-m" + "m-m" + QByteArray(40, 'r') + "lll" + "m" + "rrrll" + "m";
-    QImage expected, got;
-    for (int i = -1; i < steps.size(); ++i) {
-        if (i >= 0) {
-            whole.act(steps.at(i));
-            windowed.act(steps.at(i));
-        }
-        const QString step = QString("step %1 (%2)").arg(i).arg(i >= 0 ? steps.at(i) : ' ');
-        // Both lay out the rest of the text in the background.
-        bool same = false;
-        for (int wait = 0; wait < 100 && !same; ++wait) {
-            QVERIFY2(settled(&whole.window, &expected), qPrintable(step));
-            QVERIFY2(settled(&windowed.window, &got), qPrintable(step));
-            same = got == expected && windowed.bar()->value() == whole.bar()->value()
-                    && windowed.bar()->maximum() == whole.bar()->maximum();
-        }
-        if (!same) {
-            QDir().mkpath(TEST_OUTPUT_DIR);
-            expected.save(TEST_OUTPUT_DIR "/screens-whole.png");
-            got.save(TEST_OUTPUT_DIR "/screens-windowed.png");
-        }
-        QVERIFY2(same, qPrintable(step));
-        QVERIFY2(windowed.bar()->value() == whole.bar()->value()
-                 && windowed.bar()->maximum() == whole.bar()->maximum(),
-                 qPrintable(step + QString(": value %1 of %2, whole document %3 of %4")
-                            .arg(windowed.bar()->value()).arg(windowed.bar()->maximum())
-                            .arg(whole.bar()->value()).arg(whole.bar()->maximum())));
-    }
-    QCOMPARE(windowed.viewSize(), 10);
-    QVERIFY(windowed.bar()->value() > 0);
-    // Only the part near the screen was laid out.
-    QVERIFY2(windowed.layout()->windowBlockCount() < whole.view->document()->blockCount() / 2,
-             qPrintable(QString::number(windowed.layout()->windowBlockCount())));
-}
-
-// A file far longer than anything laid out: the bar's range is the whole text, its
-// end shows the last line and its middle the middle lines.
-void tst_VornMessage::largeFile()
-{
-    const int lines = 200000;
-    const QString path = dir.filePath("large.txt");
-    QVERIFY(writeFile(path, numberedBytes(lines)));
-    Viewer viewer;
-    viewer.window.readfile(path);
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    QTRY_VERIFY(viewer.layout()->feed()->isFinished());
-    QScrollBar *bar = viewer.bar();
-    QVERIFY(viewer.layout()->windowBlockCount() < 2000);
-    QVERIFY2(bar->maximum() > lines * 25, qPrintable(QString::number(bar->maximum())));
-
-    const int move = bar->pageStep() - 2 * bar->singleStep();
-    viewer.tap(500);
-    QCOMPARE(bar->value(), move);
-    QCOMPARE(viewer.layout()->paragraphAt(10), QString("line 0000001 of a long file"));
-
-    bar->setValue(bar->maximum());
-    QCOMPARE(bar->value(), bar->maximum());
-    const qint64 bottom = bar->value() + viewer.view->viewport()->height() - 50;
-    QCOMPARE(viewer.layout()->paragraphAt(bottom), QString("line 0200000 of a long file"));
-    viewer.tap(500);
-    QCOMPARE(bar->value(), bar->maximum());
-
-    bar->setValue(bar->maximum() / 2);
-    const QString middle = viewer.layout()->paragraphAt(bar->value() + 10);
-    QVERIFY2(middle.startsWith("line 0"), qPrintable(middle));
-    const int number = middle.mid(5, 7).toInt();
-    QVERIFY2(qAbs(number - lines / 2) < lines / 100, qPrintable(middle));
-
-    // Paging from the middle moves by a page less two steps, back and forth.
-    const int at = bar->value();
-    viewer.tap(500);
-    viewer.tap(500);
-    QCOMPARE(bar->value(), at + 2 * move);
-    viewer.tap(0);
-    viewer.tap(0);
-    QCOMPARE(bar->value(), at);
-    QCOMPARE(viewer.layout()->paragraphAt(at + 10), middle);
-}
-
-// Deep in a text, a zoom step keeps the line at the top of the screen there.
-void tst_VornMessage::zoomKeepsTopLine()
-{
-    const QString path = dir.filePath("zoom.txt");
-    QVERIFY(writeFile(path, paragraphs(20000)));
-    Viewer viewer;
-    viewer.window.readfile(path);
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    QScrollBar *bar = viewer.bar();
-    bar->setValue(bar->maximum() / 3);
-    for (int i = 0; i < 5; ++i)
-        viewer.act('r');
-    const QString top = viewer.layout()->paragraphAt(bar->value() + 1);
-    QVERIFY(!top.isEmpty());
-    viewer.act('m');
-    for (char step : QByteArray("++-----+")) {
-        viewer.act(step);
-        QCOMPARE(viewer.layout()->paragraphAt(bar->value() + 1), top);
-    }
-}
-
-// Narrow letters: the rows a text needs are estimated higher than they turn out.
-// A text that fits gets no bar, not even for a moment, and the view comes to rest
-// instead of laying out with and without the bar in turn.
-void tst_VornMessage::narrowShortText()
-{
-    const QString path = dir.filePath("narrow.txt");
-    QVERIFY(writeFile(path, QByteArray(60, 'i').append('\n').repeated(20)));
-    Viewer viewer;
-    viewer.window.readfile(path);
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    QSignalSpy resized(viewer.layout(), SIGNAL(documentSizeChanged(QSizeF)));
-    QTest::qWait(500);
-    QCOMPARE(resized.count(), 0);
-    QVERIFY(!viewer.bar()->isVisible());
-    QCOMPARE(viewer.bar()->maximum(), 0);
-}
-
-void tst_VornMessage::changingFile_data()
-{
-    QTest::addColumn<bool>("grow");
-    QTest::newRow("truncated") << false;
-    QTest::newRow("grown") << true;
-}
-
-// A file that changes while it is shown shows what it holds when a part of it is
-// laid out, and nothing breaks.
-void tst_VornMessage::changingFile()
-{
-    QFETCH(bool, grow);
-    const QString path = dir.filePath("changing.txt");
-    QVERIFY(writeFile(path, numberedBytes(50000)));
-    Viewer viewer;
-    viewer.window.readfile(path);
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    QTRY_VERIFY(viewer.layout()->feed()->isFinished());
-
-    QFile file(path);
-    if (grow) {
-        QVERIFY(file.open(QIODevice::Append));
-        QVERIFY(file.write(numberedBytes(1000)) > 0);
-    } else {
-        QVERIFY(file.resize(100));
-    }
-    file.close();
-    QScrollBar *bar = viewer.bar();
-    for (int value : {bar->maximum(), bar->maximum() / 2, 0}) {
-        bar->setValue(value);
-        viewer.act('r');
-        viewer.act('l');
-        QCOMPARE(viewer.layout()->paragraphAt(bar->value() + 10).isEmpty(), !grow && value > 0);
-    }
-    // What the file held when it was opened is what the view pages through.
-    QCOMPARE(viewer.layout()->feed()->index().size(), numberedBytes(50000).size());
-}
-
-void tst_VornMessage::specialFiles_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("shown");
-
-    QTest::newRow("/dev/zero") << "/dev/zero" << "";
-    QTest::newRow("/dev/null") << "/dev/null" << "";
-    QTest::newRow("/dev/urandom") << "/dev/urandom" << "*";
-    QTest::newRow("sparse 1 GB") << "sparse" << "";
-    QTest::newRow("text, then a hole of 1 GB") << "holed" << "text before the hole\n";
-    QTest::newRow("directory") << "." << "";
-    QTest::newRow("symbolic link loop") << "loop" << "cannot open file: loop";
-}
-
-// Read up to the first zero byte, never waiting: a window at once and bounded
-// memory, whatever the device or the size.
-void tst_VornMessage::specialFiles()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, shown);
-
-    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
-    QTemporaryDir here(QDir(TEST_OUTPUT_DIR).filePath("special-XXXXXX"));
-    QVERIFY(here.isValid());
-    if (path == "sparse" || path == "holed") {
-        path = here.filePath(path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        if (shown.size())
-            QVERIFY(file.write(shown.toLatin1()) > 0);
-        QVERIFY(file.resize(qint64(1) << 30));
-    } else if (path == "loop") {
-        QVERIFY(QFile::link(here.filePath("loop2"), here.filePath("loop")));
-        QVERIFY(QFile::link(here.filePath("loop"), here.filePath("loop2")));
-        QVERIFY(QDir::setCurrent(here.path()));
-    }
-
-    Viewer viewer;
-    viewer.window.readfile(path);
-    QDir::setCurrent(dir.path());
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    if (const WindowLayout *layout = viewer.layout())
-        QTRY_VERIFY(layout->feed()->isFinished());
-    const QString text = viewer.shown();
-    if (shown == "*") {
-        QVERIFY(!text.contains(QChar(0)));
-        QVERIFY(text.size() < 1024 * 1024);
-    } else {
-        QCOMPARE(text, shown);
-    }
-    viewer.act('r');
-    viewer.act('l');
-}
-
-// A FIFO without a writer gives an empty page; what a writer sends shows as it
-// arrives; its end is the text's end.
-void tst_VornMessage::fifo()
-{
-    const QString path = dir.filePath("fifo");
-    QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
-    Viewer viewer;
-    viewer.window.readfile(path);
-    QVERIFY(viewer.show());
-    viewer.window.adjustfontsize();
-    QTest::qWait(100);
-    QCOMPARE(viewer.shown(), QString());
-
-    const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
-    QVERIFY(writer >= 0);
-    QCOMPARE(write(writer, "first\n", 6), ssize_t(6));
-    QTRY_COMPARE(viewer.shown(), QString("first\n"));
-    const QByteArray more = numberedBytes(3000);
-    for (int done = 0; done < more.size(); QCoreApplication::processEvents()) {
-        const ssize_t n = write(writer, more.constData() + done, size_t(more.size() - done));
-        if (n > 0)
-            done += int(n);
-    }
-    QTRY_COMPARE(viewer.shown(), "first\n" + QString::fromLatin1(more));
-    viewer.act('r');
-    QVERIFY(viewer.bar()->value() > 0);
-    QVERIFY(!viewer.layout()->feed()->isFinished());
-    ::close(writer);
-    QTRY_VERIFY(viewer.layout()->feed()->isFinished());
-    QCOMPARE(viewer.shown(), "first\n" + QString::fromLatin1(more));
-}
-
-// A stream is kept up to its limit and then ends with a line that says it was cut.
-void tst_VornMessage::streamCut()
-{
-    int fds[2];
-    QVERIFY(pipe(fds) == 0);
-    fcntl(fds[1], F_SETFL, O_NONBLOCK);
-    Viewer viewer;
-    viewer.window.readfile(QString("/proc/self/fd/%1").arg(fds[0]));
-    ::close(fds[0]);
-    QVERIFY(viewer.layout());
-    const QByteArray chunk = numberedBytes(2000);
-    qint64 written = 0;
-    QElapsedTimer clock;
-    clock.start();
-    while (!viewer.layout()->feed()->isFinished() && clock.elapsed() < 60000) {
-        const ssize_t n = write(fds[1], chunk.constData(), chunk.size());
-        if (n > 0)
-            written += n;
-        QCoreApplication::processEvents();
-    }
-    ::close(fds[1]);
-    QVERIFY(viewer.layout()->feed()->isFinished());
-    QVERIFY(written > TextFeed::streamLimit);
-    const QString text = viewer.shown();
-    QVERIFY(text.endsWith(QString("\n") + TextFeed::cutNotice));
-    QCOMPARE(text.size(), int(TextFeed::streamLimit) + 1 + int(qstrlen(TextFeed::cutNotice)));
-    QVERIFY(QString::fromLatin1(chunk.repeated(2)).startsWith(text.left(chunk.size() * 2)));
 }
 
 // A stream that turns out to be markup, once it has ended, shows as rich text.
@@ -708,6 +210,52 @@ void tst_VornMessage::unreadableFile()
     QVERIFY2(!readable, "the file can be read, the case cannot be made here");
     QVERIFY(QFile::exists(path));
     QCOMPARE(viewer.shown(), QString());
+}
+
+void tst_VornMessage::longText_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("many lines") << numberedLines(20000);
+    QTest::newRow("line feeds at slice ends") << QString(50000, '\n');
+    QTest::newRow("one long line") << QString(20000, 'x');
+    QTest::newRow("long line, then lines") << QString(20000, 'y') + numberedLines(20000);
+    QTest::newRow("CR LF line ends") << QString("a line\r\n").repeated(20000);
+}
+
+// A long text shows at once and the rest follows; the document ends up as the
+// toolkit's setText() makes it, paragraph for paragraph, with the view's font.
+void tst_VornMessage::longText()
+{
+    QFETCH(QString, text);
+
+    QTextEdit reference;
+    reference.setText(text);
+
+    Viewer viewer;
+    viewer.window.puttext(text);
+    QVERIFY(viewer.show());
+    viewer.window.adjustfontsize();
+    const QString whole = reference.toPlainText();
+    QVERIFY(viewer.view->toPlainText().size() <= whole.size());
+    QTRY_COMPARE_WITH_TIMEOUT(viewer.view->toPlainText().size(), whole.size(), 30000);
+    QCOMPARE(viewer.view->toPlainText(), whole);
+    QCOMPARE(viewer.view->document()->blockCount(), reference.document()->blockCount());
+    QCOMPARE(viewer.view->document()->lastBlock().charFormat().font().pixelSize(),
+             viewer.view->document()->firstBlock().charFormat().font().pixelSize());
+    QVERIFY(!viewer.view->document()->isUndoAvailable());
+}
+
+// A new text while a long one is still arriving replaces it for good.
+void tst_VornMessage::longTextReplaced()
+{
+    Viewer viewer;
+    viewer.window.puttext(numberedLines(20000));
+    QVERIFY(viewer.show());
+    QVERIFY(viewer.view->toPlainText().size() < numberedLines(20000).size());
+    viewer.window.puttext("Battery low ");
+    QTest::qWait(200);
+    QCOMPARE(viewer.view->toPlainText(), QString("Battery low "));
 }
 
 void tst_VornMessage::form()

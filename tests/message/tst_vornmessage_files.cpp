@@ -7,9 +7,9 @@
 #include "processtable.h"
 #include "programrun.h"
 #include "screenimage.h"
-#include "textfeed.h"
+#include "filefeed.h"
 #include "vornmessage.h"
-#include "windowlayout.h"
+#include "filelayout.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -200,7 +200,7 @@ void tst_VornMessageFiles::largeFile()
         window.adjustfontsize();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
-        const WindowLayout *layout = WindowLayout::of(view);
+        const FileLayout *layout = FileLayout::of(view);
         QVERIFY(layout);
         QTRY_VERIFY_WITH_TIMEOUT(layout->feed()->isFinished(), 30000);
         QScrollBar *bar = view->verticalScrollBar();

@@ -1,5 +1,5 @@
-#ifndef WINDOWLAYOUT_H
-#define WINDOWLAYOUT_H
+#ifndef FILELAYOUT_H
+#define FILELAYOUT_H
 
 #include <QAbstractTextDocumentLayout>
 #include <QVector>
@@ -7,7 +7,7 @@
 class QScrollBar;
 class QTextEdit;
 class QTimer;
-class TextFeed;
+class FileFeed;
 
 // Shows a text of any length in a text view by laying out only the part near the
 // screen, a "window" of whole segments of the text's index, in a document of its
@@ -21,22 +21,20 @@ class TextFeed;
 // laying out finds a segment above the screen taller or shorter than counted, the
 // bar moves by as much, so that the text on the screen stays in place. When the
 // font or the width changes, the line at the top of the screen stays at the top.
-class WindowLayout : public QAbstractTextDocumentLayout
+class FileLayout : public QAbstractTextDocumentLayout
 {
     Q_OBJECT
 
 public:
     static constexpr qint64 exactLimit = 128 * 1024;
-    // A text that looks like markup is shown as rich text if it is no longer.
-    static constexpr qint64 richLimit = 1024 * 1024;
 
     // Shows the feed's text in the view; the layout takes the feed.
-    static void show(QTextEdit *view, TextFeed *feed);
+    static void show(QTextEdit *view, FileFeed *feed);
     // Gives the view a plain document of its own again.
     static void detach(QTextEdit *view);
-    static WindowLayout *of(const QTextEdit *view);
+    static FileLayout *of(const QTextEdit *view);
 
-    const TextFeed *feed() const { return m_feed; }
+    const FileFeed *feed() const { return m_feed; }
     // How many paragraphs are laid out now.
     int windowBlockCount() const;
     // The paragraph shown at a height of the whole text, if it is laid out.
@@ -60,7 +58,7 @@ private slots:
     void measureSome();
 
 private:
-    WindowLayout(QTextDocument *document, QTextEdit *view, TextFeed *feed);
+    FileLayout(QTextDocument *document, QTextEdit *view, FileFeed *feed);
     void relayout();
     void buildWindow(int first, int last);
     void measure(QTextDocument *target, int first, int last);
@@ -77,7 +75,7 @@ private:
 
     QTextEdit *m_view;
     QScrollBar *m_bar;
-    TextFeed *m_feed;
+    FileFeed *m_feed;
     QTextDocument *m_window;
     QTextDocument *m_scratch;
     QTimer *m_measureTimer;

@@ -1,5 +1,5 @@
-#ifndef TEXTFEED_H
-#define TEXTFEED_H
+#ifndef FILEFEED_H
+#define FILEFEED_H
 
 #include "textindex.h"
 
@@ -18,7 +18,7 @@ class QTimer;
 // when it has data, never waiting for it, and kept in memory up to streamLimit
 // bytes; a longer stream ends with the line cutNotice. Either way the text ends at
 // the first zero byte.
-class TextFeed : public QObject
+class FileFeed : public QObject
 {
     Q_OBJECT
 
@@ -28,8 +28,8 @@ public:
 
     // Null when the path cannot be opened for reading. A regular file's first
     // slice is read before this returns.
-    static TextFeed *open(const QString &path, QObject *parent = nullptr);
-    ~TextFeed() override;
+    static FileFeed *open(const QString &path, QObject *parent = nullptr);
+    ~FileFeed() override;
 
     const TextIndex &index() const { return m_index; }
     bool isFinished() const { return m_finished; }
@@ -50,7 +50,7 @@ private slots:
     void readStream();
 
 private:
-    TextFeed(int fd, bool stream, qint64 size, QObject *parent);
+    FileFeed(int fd, bool stream, qint64 size, QObject *parent);
     // Reads for a slice of time, or until more than `limit` bytes if not negative.
     void readFile(qint64 limit);
     void take(const char *data, int size);

@@ -1,5 +1,5 @@
-#ifndef TEXTLOADER_H
-#define TEXTLOADER_H
+#ifndef STRINGLOADER_H
+#define STRINGLOADER_H
 
 #include <QObject>
 #include <QString>
@@ -9,18 +9,20 @@ class QTextEdit;
 // Puts a text into a view the way QTextEdit::setText() does, but a long plain text
 // a slice at a time: the view shows the first slice at once and takes taps while
 // the rest follows between events. The finished document is the same.
-class TextLoader : public QObject
+class StringLoader : public QObject
 {
     Q_OBJECT
 
 public:
     static void setText(QTextEdit *view, const QString &text);
+    // Stops a text that is still arriving; the view keeps what it has.
+    static void stop(QTextEdit *view);
 
 private slots:
     void appendSlice();
 
 private:
-    TextLoader(QTextEdit *view, const QString &text, int position);
+    StringLoader(QTextEdit *view, const QString &text, int position);
     static int sliceEnd(const QString &text, int position);
 
     QTextEdit *m_view;

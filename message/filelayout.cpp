@@ -1,7 +1,6 @@
-#include "windowlayout.h"
+#include "filelayout.h"
 
-#include "textfeed.h"
-#include "textloader.h"
+#include "filefeed.h"
 
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -26,35 +25,21 @@ const int measureSliceMs = 8;
 // One background slice lays out about this much text at a time.
 const int measureBytes = 16 * 1024;
 
-bool richText(const TextFeed *feed, QString *text)
-{
-    if (feed->index().size() > WindowLayout::richLimit)
-        return false;
-    *text = feed->text();
-    return Qt::mightBeRichText(*text);
-}
-
 } // namespace
 
-void WindowLayout::show(QTextEdit *view, TextFeed *feed)
+void FileLayout::show(QTextEdit *view, FileFeed *feed)
 {
-    QString text;
-    if (feed->isFinished() && richText(feed, &text)) {
-        delete feed;
-        TextLoader::setText(view, text);
-        return;
-    }
     detach(view);
     QTextDocument *document = new QTextDocument(view);
     document->setUndoRedoEnabled(false);
     document->setDefaultFont(view->font());
-    document->setDocumentLayout(new WindowLayout(document, view, feed));
+    document->setDocumentLayout(new FileLayout(document, view, feed));
     view->setDocument(document);
 }
 
-void WindowLayout::detach(QTextEdit *view)
+void FileLayout::detach(QTextEdit *view)
 {
-    WindowLayout *layout = of(view);
+    FileLayout *layout = of(view);
     if (!layout)
         return;
     // Deleted later: this may run in one of the layout's own slots.
@@ -68,12 +53,12 @@ void WindowLayout::detach(QTextEdit *view)
     document->deleteLater();
 }
 
-WindowLayout *WindowLayout::of(const QTextEdit *view)
+FileLayout *FileLayout::of(const QTextEdit *view)
 {
-    return qobject_cast<WindowLayout *>(view->document()->documentLayout());
+    return qobject_cast<FileLayout *>(view->document()->documentLayout());
 }
 
-WindowLayout::WindowLayout(QTextDocument *document, QTextEdit *view, TextFeed *feed)
+FileLayout::FileLayout(QTextDocument *document, QTextEdit *view, FileFeed *feed)
     : QAbstractTextDocumentLayout(document),
       m_view(view),
       m_bar(view->verticalScrollBar()),
@@ -94,12 +79,12 @@ WindowLayout::WindowLayout(QTextDocument *document, QTextEdit *view, TextFeed *f
     connect(m_measureTimer, SIGNAL(timeout()), this, SLOT(measureSome()));
 }
 
-int WindowLayout::windowBlockCount() const
+int FileLayout::windowBlockCount() const
 {
     return m_first < 0 ? 0 : m_window->blockCount();
 }
 
-QString WindowLayout::paragraphAt(qint64 y) const
+QString FileLayout::paragraphAt(qint64 y) const
 {
     if (m_first < 0 || y < top(m_first) || y >= top(m_last))
         return QString();
@@ -107,7 +92,7 @@ QString WindowLayout::paragraphAt(qint64 y) const
 }
 
 // The start of the row of the window that lies at a height of the whole text.
-int WindowLayout::positionAt(qint64 y) const
+int FileLayout::positionAt(qint64 y) const
 {
     const qreal inWindow = qreal(y - m_tops.at(m_first));
     QAbstractTextDocumentLayout *layout = m_window->documentLayout();
@@ -124,7 +109,7 @@ int WindowLayout::positionAt(qint64 y) const
     return block.position();
 }
 
-void WindowLayout::draw(QPainter *painter, const PaintContext &context)
+void FileLayout::draw(QPainter *painter, const PaintContext &context)
 {
     if (m_first < 0)
         return;
@@ -138,38 +123,38 @@ void WindowLayout::draw(QPainter *painter, const PaintContext &context)
 }
 
 // The view takes no text interaction, so nothing needs a position in the text.
-int WindowLayout::hitTest(const QPointF &, Qt::HitTestAccuracy) const
+int FileLayout::hitTest(const QPointF &, Qt::HitTestAccuracy) const
 {
     return -1;
 }
 
-int WindowLayout::pageCount() const
+int FileLayout::pageCount() const
 {
     return 1;
 }
 
-QSizeF WindowLayout::documentSize() const
+QSizeF FileLayout::documentSize() const
 {
     return QSizeF(m_width, qreal(totalHeight()));
 }
 
-QRectF WindowLayout::frameBoundingRect(QTextFrame *) const
+QRectF FileLayout::frameBoundingRect(QTextFrame *) const
 {
     return QRectF(QPointF(), documentSize());
 }
 
-QRectF WindowLayout::blockBoundingRect(const QTextBlock &) const
+QRectF FileLayout::blockBoundingRect(const QTextBlock &) const
 {
     return QRectF();
 }
 
-void WindowLayout::documentChanged(int, int, int)
+void FileLayout::documentChanged(int, int, int)
 {
     if (m_view && document()->pageSize().width() > 0)
         relayout();
 }
 
-void WindowLayout::relayout()
+void FileLayout::relayout()
 {
     const int generation = ++m_generation;
 
@@ -241,7 +226,7 @@ void WindowLayout::relayout()
     m_view->viewport()->update();
 }
 
-void WindowLayout::scrolled()
+void FileLayout::scrolled()
 {
     if (!m_view)
         return;
@@ -286,7 +271,7 @@ void WindowLayout::scrolled()
         m_view->viewport()->update();
 }
 
-void WindowLayout::grown(int first)
+void FileLayout::grown(int first)
 {
     if (!m_view)
         return;
@@ -306,19 +291,13 @@ void WindowLayout::grown(int first)
         scrolled();
 }
 
-void WindowLayout::finished()
+void FileLayout::finished()
 {
-    if (!m_view)
-        return;
-    QString text;
-    if (richText(m_feed, &text)) {
-        TextLoader::setText(m_view, text);
-        return;
-    }
-    startMeasuring();
+    if (m_view)
+        startMeasuring();
 }
 
-void WindowLayout::startMeasuring()
+void FileLayout::startMeasuring()
 {
     if (m_feed->isFinished() && m_feed->index().size() <= exactLimit
             && std::find(m_heights.cbegin(), m_heights.cend(), -1) != m_heights.cend())
@@ -327,7 +306,7 @@ void WindowLayout::startMeasuring()
 
 // Lays out the segments not laid out yet, some at a time, and keeps the text on
 // the screen in place while the parts above it get their true heights.
-void WindowLayout::measureSome()
+void FileLayout::measureSome()
 {
     if (!m_view || m_busy)
         return;
@@ -363,7 +342,7 @@ void WindowLayout::measureSome()
         scrolled();
 }
 
-void WindowLayout::buildWindow(int first, int last)
+void FileLayout::buildWindow(int first, int last)
 {
     measure(m_window, first, last);
     m_first = first;
@@ -372,7 +351,7 @@ void WindowLayout::buildWindow(int first, int last)
 }
 
 // Lays the segments out in the given document and keeps their heights.
-void WindowLayout::measure(QTextDocument *target, int first, int last)
+void FileLayout::measure(QTextDocument *target, int first, int last)
 {
     QString text;
     for (int i = first; i < last; ++i) {
@@ -394,26 +373,26 @@ void WindowLayout::measure(QTextDocument *target, int first, int last)
     }
 }
 
-int WindowLayout::segmentAt(qint64 y) const
+int FileLayout::segmentAt(qint64 y) const
 {
     const qint64 inText = y - qint64(m_margin);
     const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, inText);
     return int(qBound<qint64>(0, (after - m_tops.cbegin()) - 1, qint64(m_heights.size()) - 1));
 }
 
-qint64 WindowLayout::top(int segment) const
+qint64 FileLayout::top(int segment) const
 {
     return qint64(m_margin) + m_tops.at(segment);
 }
 
-int WindowLayout::height(int segment) const
+int FileLayout::height(int segment) const
 {
     return int(m_tops.at(segment + 1) - m_tops.at(segment));
 }
 
 // Tops of all segments, from the laid-out heights and estimates for the rest:
 // a row per paragraph, more for paragraphs longer than a row.
-void WindowLayout::updatePositions()
+void FileLayout::updatePositions()
 {
     const TextIndex &index = m_feed->index();
     const int count = m_heights.size();
@@ -438,17 +417,17 @@ void WindowLayout::updatePositions()
         m_tops[i + 1] = m_tops.at(i) + (m_heights.at(i) >= 0 ? m_heights.at(i) : qint64(estimates.at(i) * scale));
 }
 
-qint64 WindowLayout::totalHeight() const
+qint64 FileLayout::totalHeight() const
 {
     return m_tops.isEmpty() ? 0 : m_tops.last() + qint64(2 * m_margin);
 }
 
-int WindowLayout::viewportHeight() const
+int FileLayout::viewportHeight() const
 {
     return m_view->viewport()->height();
 }
 
-void WindowLayout::setValue(qint64 value)
+void FileLayout::setValue(qint64 value)
 {
     m_bar->setValue(int(qBound<qint64>(0, value, qint64(m_bar->maximum()))));
 }

@@ -1,6 +1,4 @@
-#include "textloader.h"
-
-#include "windowlayout.h"
+#include "stringloader.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,11 +11,9 @@ namespace {
 const int sliceLength = 1 << 14;
 }
 
-void TextLoader::setText(QTextEdit *view, const QString &text)
+void StringLoader::setText(QTextEdit *view, const QString &text)
 {
-    WindowLayout::detach(view);
-    const auto loaders = view->findChildren<TextLoader *>(QString(), Qt::FindDirectChildrenOnly);
-    qDeleteAll(loaders);
+    stop(view);
 
     const int firstEnd = Qt::mightBeRichText(text) ? text.size() : sliceEnd(text, 0);
     if (firstEnd == text.size()) {
@@ -25,10 +21,16 @@ void TextLoader::setText(QTextEdit *view, const QString &text)
         return;
     }
     view->setPlainText(text.left(firstEnd));
-    new TextLoader(view, text, firstEnd);
+    new StringLoader(view, text, firstEnd);
 }
 
-TextLoader::TextLoader(QTextEdit *view, const QString &text, int position)
+void StringLoader::stop(QTextEdit *view)
+{
+    const auto loaders = view->findChildren<StringLoader *>(QString(), Qt::FindDirectChildrenOnly);
+    qDeleteAll(loaders);
+}
+
+StringLoader::StringLoader(QTextEdit *view, const QString &text, int position)
     : QObject(view),
       m_view(view),
       m_text(text),
@@ -40,7 +42,7 @@ TextLoader::TextLoader(QTextEdit *view, const QString &text, int position)
 // Slices end before a line end, so each further slice starts a new paragraph
 // exactly as the whole text would. A carriage return before the line feed stays
 // with it: on its own at the end of a slice it would make a paragraph of its own.
-int TextLoader::sliceEnd(const QString &text, int position)
+int StringLoader::sliceEnd(const QString &text, int position)
 {
     if (text.size() - position <= sliceLength)
         return text.size();
@@ -50,7 +52,7 @@ int TextLoader::sliceEnd(const QString &text, int position)
     return text.at(lineEnd - 1) == '\r' ? lineEnd - 1 : lineEnd;
 }
 
-void TextLoader::appendSlice()
+void StringLoader::appendSlice()
 {
     const int end = sliceEnd(m_text, m_position);
     QTextDocument *document = m_view->document();

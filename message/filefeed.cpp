@@ -1,4 +1,4 @@
-#include "textfeed.h"
+#include "filefeed.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +22,7 @@ const int sliceMs = 8;
 
 } // namespace
 
-TextFeed *TextFeed::open(const QString &path, QObject *parent)
+FileFeed *FileFeed::open(const QString &path, QObject *parent)
 {
     // Not blocking: a FIFO without a writer would otherwise hold the open call.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -41,7 +41,7 @@ TextFeed *TextFeed::open(const QString &path, QObject *parent)
         // way the read fails instead and the text ends there.
         signal(SIGTTIN, SIG_IGN);
     }
-    TextFeed *feed = new TextFeed(fd, stream, status.st_size, parent);
+    FileFeed *feed = new FileFeed(fd, stream, status.st_size, parent);
     // Enough for the first page, and to know whether a short file is markup,
     // before the window is shown; the rest follows between events.
     if (!stream)
@@ -49,7 +49,7 @@ TextFeed *TextFeed::open(const QString &path, QObject *parent)
     return feed;
 }
 
-TextFeed::TextFeed(int fd, bool stream, qint64 size, QObject *parent)
+FileFeed::FileFeed(int fd, bool stream, qint64 size, QObject *parent)
     : QObject(parent),
       m_fd(fd),
       m_stream(stream),
@@ -64,20 +64,20 @@ TextFeed::TextFeed(int fd, bool stream, qint64 size, QObject *parent)
     }
 }
 
-TextFeed::~TextFeed()
+FileFeed::~FileFeed()
 {
     if (m_fd >= 0)
         ::close(m_fd);
 }
 
-void TextFeed::readFileSlice()
+void FileFeed::readFileSlice()
 {
     readFile(-1);
 }
 
 // Up to the size the file had when it was opened: one that grows all the time
 // would otherwise be read for ever.
-void TextFeed::readFile(qint64 limit)
+void FileFeed::readFile(qint64 limit)
 {
     const int first = m_index.count() - 1;
     QByteArray buffer(readBlock, Qt::Uninitialized);
@@ -106,7 +106,7 @@ void TextFeed::readFile(qint64 limit)
     }
 }
 
-void TextFeed::readStream()
+void FileFeed::readStream()
 {
     const int first = m_index.count() - 1;
     char buffer[64 * 1024];
@@ -122,7 +122,7 @@ void TextFeed::readStream()
         emit finished();
 }
 
-void TextFeed::take(const char *data, int size)
+void FileFeed::take(const char *data, int size)
 {
     if (!m_stream) {
         if (m_index.add(data, size) < size || m_index.isEnded())
@@ -144,7 +144,7 @@ void TextFeed::take(const char *data, int size)
 
 // A stream is closed at its end, so that a writer that goes on learns at once
 // that nobody reads; a file stays open to be read back.
-void TextFeed::finish()
+void FileFeed::finish()
 {
     m_finished = true;
     if (m_stream) {
@@ -155,7 +155,7 @@ void TextFeed::finish()
     }
 }
 
-QByteArray TextFeed::bytes(qint64 offset, int size) const
+QByteArray FileFeed::bytes(qint64 offset, int size) const
 {
     if (m_stream)
         return m_kept.mid(int(offset), size);
@@ -173,7 +173,7 @@ QByteArray TextFeed::bytes(qint64 offset, int size) const
     return data;
 }
 
-QString TextFeed::text(int segment) const
+QString FileFeed::text(int segment) const
 {
     const TextIndex::Segment &s = m_index.at(segment);
     QByteArray raw = bytes(s.start, s.bytes);
@@ -197,7 +197,7 @@ QString TextFeed::text(int segment) const
     return QString::fromLatin1(raw);
 }
 
-QString TextFeed::text() const
+QString FileFeed::text() const
 {
     QString whole;
     for (int i = 0; i < m_index.count(); ++i) {
