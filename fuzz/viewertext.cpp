@@ -1,9 +1,11 @@
 // The viewer's loading of a file (vornmessage -f): any bytes as the file. Once read,
-// a plain text holds every byte up to the first zero byte, one Latin-1 character
-// each, without carriage returns, and in paragraphs no longer than a piece; only
-// where the paragraphs break may differ from the file's lines.
+// a plain text is in paragraphs no longer than a piece, at least one a line; where
+// no segment reads as UTF-8, it holds every byte up to the first zero byte, one
+// Latin-1 character each, without carriage returns; only where the paragraphs break
+// may differ from the file's lines.
 #include "fuzzapplication.h"
 #include "filefeed.h"
+#include "textdecoding.h"
 #include "textindex.h"
 #include "vornmessage.h"
 #include "filelayout.h"
@@ -65,7 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QString expected = QString::fromLatin1(bytes.constData());
     expected.remove('\r');
     const QString shown = layout->feed()->text();
-    check(QString(shown).remove('\n') == QString(expected).remove('\n'), "QString(shown).remove('\\n') == QString(expected).remove('\\n')");
+    const TextIndex &index = layout->feed()->index();
+    bool latin1 = true;
+    for (int i = 0; i < index.count() && latin1; ++i) {
+        const QByteArray segment = bytes.mid(int(index.at(i).start), index.at(i).bytes);
+        latin1 = TextDecoding::encodingOf(segment.constData(), segment.size()) == TextDecoding::Latin1;
+    }
+    if (latin1)
+        check(QString(shown).remove('\n') == QString(expected).remove('\n'), "QString(shown).remove('\\n') == QString(expected).remove('\\n')");
     const QStringList paragraphs = shown.split('\n');
     check(paragraphs.size() >= expected.count('\n') + 1, "paragraphs.size() >= expected.count('\\n') + 1");
     for (const QString &paragraph : paragraphs)

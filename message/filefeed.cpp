@@ -1,5 +1,7 @@
 #include "filefeed.h"
 
+#include "textdecoding.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
@@ -129,7 +131,9 @@ void FileFeed::take(const char *data, int size)
             finish();
         return;
     }
-    const int room = int(qMin<qint64>(size, streamLimit - m_kept.size()));
+    int room = int(qMin<qint64>(size, streamLimit - m_kept.size()));
+    if (room < size)
+        room = int(TextDecoding::completeLength(data, room));
     const int taken = m_index.add(data, room);
     m_kept.append(data, taken);
     if (m_index.isEnded()) {
@@ -194,7 +198,20 @@ QString FileFeed::text(int segment) const
     }
     if (newlines < s.blocks - 1)
         raw.append(QByteArray(s.blocks - 1 - newlines, '\n'));
-    return QString::fromLatin1(raw);
+    // The end of a text still arriving may be the first part of a character.
+    if (!m_finished && segment == m_index.count() - 1)
+        raw.truncate(int(TextDecoding::completeLength(raw.constData(), raw.size())));
+
+    QString text = TextDecoding::decode(raw);
+    // A document starts a paragraph at these as at a line feed: the paragraphs
+    // would no longer be the segment's.
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator)
+            c = QChar::LineSeparator;
+        else if (c.unicode() == 0xFDD0 || c.unicode() == 0xFDD1)
+            c = QChar::ReplacementCharacter;
+    }
+    return text;
 }
 
 QString FileFeed::text() const

@@ -33,8 +33,8 @@ public:
 
     const TextIndex &index() const { return m_index; }
     bool isFinished() const { return m_finished; }
-    // What segment i shows: Latin-1, carriage returns dropped, its paragraphs
-    // joined by line feeds. If the file changed since it was read, whatever it
+    // What segment i shows: its bytes as TextDecoding reads them, carriage returns
+    // dropped, its paragraphs joined by line feeds. If the file changed since it was read, whatever it
     // holds now, made to fit the segment's paragraphs.
     QString text(int segment) const;
     // The whole text, for texts small enough to hold.

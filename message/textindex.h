@@ -11,7 +11,9 @@
 //
 // A line longer than pieceBytes is shown as paragraphs of pieceBytes bytes: laying
 // out one paragraph without a space takes time that grows with the square of its
-// length, and one such line must not freeze the view.
+// length, and one such line must not freeze the view. A piece ends a few bytes
+// early rather than inside a UTF-8 character, which would turn both halves into
+// Latin-1.
 class TextIndex
 {
 public:
@@ -40,11 +42,15 @@ public:
     const Segment &at(int i) const { return i < m_segments.size() ? m_segments.at(i) : m_tail; }
 
 private:
-    void close(bool atNewline);
+    void close(bool atNewline, int carried = 0);
+    void remember(const char *data, int size);
 
     QVector<Segment> m_segments;
     Segment m_tail;
     int m_lineBytes = 0;
+    // The line's last bytes, up to the longest start of a UTF-8 character.
+    char m_recent[3] = {};
+    int m_recentBytes = 0;
     bool m_ended = false;
 };
 

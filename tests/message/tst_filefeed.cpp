@@ -32,6 +32,7 @@ private slots:
     void specialFiles();
     void fifo();
     void streamCut();
+    void streamSplitCharacter();
 
 private:
     QTemporaryDir dir;
@@ -59,8 +60,32 @@ void tst_FileFeed::text_data()
     QTest::newRow("zero byte first") << QByteArray("\0AB", 3) << "";
     QTest::newRow("carriage returns removed") << QByteArray("one\r\ntwo\r\n") << "one\ntwo\n";
     QTest::newRow("lone carriage return removed") << QByteArray("one\rtwo") << "onetwo";
-    QTest::newRow("bytes are Latin-1") << QByteArray("\xC3\xA9") << QString(QChar(0xC3)) + QChar(0xA9);
+    QTest::newRow("bytes that are not UTF-8 are Latin-1") << QByteArray("gr\xFC\xDF \xE9")
+            << QString::fromUtf8("grüß é");
     QTest::newRow("every high byte") << QByteArray("\x80\xFF") << QString(QChar(0x80)) + QChar(0xFF);
+    QTest::newRow("UTF-8") << QByteArray("gr\xC3\xBC\xC3\x9F dich\n") << QString::fromUtf8("grüß dich\n");
+    QTest::newRow("UTF-8 of three and four bytes") << QByteArray("\xE2\x82\xAC \xF0\x9F\x98\x80")
+            << QString::fromUtf8("€ 😀");
+    QTest::newRow("a byte order mark is dropped") << QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9") << QString::fromUtf8("café");
+    QTest::newRow("a byte order mark before ASCII") << QByteArray("\xEF\xBB\xBFplain\n") << "plain\n";
+    // Decided for each segment: a Latin-1 part does not turn a UTF-8 part into Latin-1.
+    QTest::newRow("Latin-1 lines, then UTF-8 lines") << QByteArray("caf\xE9\n").repeated(TextIndex::segmentBlocks) + "\xC3\xA9\n"
+            << QString::fromUtf8("café\n").repeated(TextIndex::segmentBlocks) + QString::fromUtf8("é\n");
+    QTest::newRow("invalid UTF-8 lines, then UTF-8 lines")
+            << QByteArray("\xC3\xA9\xC3\n").repeated(TextIndex::segmentBlocks) + "\xC3\xA9\n"
+            << QString::fromLatin1("\xC3\xA9\xC3\n").repeated(TextIndex::segmentBlocks) + QString::fromUtf8("é\n");
+    QTest::newRow("UTF-8 and Latin-1 in one segment is Latin-1") << QByteArray("\xC3\xA9 \xE9")
+            << QString::fromLatin1("\xC3\xA9 \xE9");
+    // A cut in a long line never falls inside a character.
+    QTest::newRow("a two-byte character across a piece edge")
+            << QByteArray(TextIndex::pieceBytes - 1, 'x') + "\xC3\xA9y\n"
+            << QString(TextIndex::pieceBytes - 1, 'x') + QString::fromUtf8("\néy\n");
+    QTest::newRow("a four-byte character across a piece edge")
+            << QByteArray(TextIndex::pieceBytes - 2, 'x') + "\xF0\x9F\x98\x80"
+            << QString(TextIndex::pieceBytes - 2, 'x') + QString::fromUtf8("\n😀");
+    // A document would begin a paragraph at them, as at a line feed.
+    QTest::newRow("a paragraph separator breaks the line") << QByteArray("one\xE2\x80\xA9two")
+            << QString("one") + QChar(QChar::LineSeparator) + "two";
     QTest::newRow("empty") << QByteArray() << "";
     QTest::newRow("markup is kept as it is") << QByteArray("<b>bold</b>\nline") << "<b>bold</b>\nline";
     QTest::newRow("no line feed at the end") << QByteArray("one\ntwo") << "one\ntwo";
@@ -246,6 +271,24 @@ void tst_FileFeed::streamCut()
     QVERIFY(text.endsWith(QString("\n") + FileFeed::cutNotice));
     QCOMPARE(text.size(), int(FileFeed::streamLimit) + 1 + int(qstrlen(FileFeed::cutNotice)));
     QVERIFY(QString::fromLatin1(chunk.repeated(2)).startsWith(text.left(chunk.size() * 2)));
+}
+
+// A character that arrives in two reads is shown once it is whole, never as the
+// Latin-1 of its first bytes.
+void tst_FileFeed::streamSplitCharacter()
+{
+    int fds[2];
+    QVERIFY(pipe(fds) == 0);
+    QScopedPointer<FileFeed> feed(FileFeed::open(QString("/proc/self/fd/%1").arg(fds[0])));
+    ::close(fds[0]);
+    QVERIFY(feed);
+    QCOMPARE(write(fds[1], "caf\xC3", 4), ssize_t(4));
+    QTRY_VERIFY(feed->index().size() == 4);
+    QCOMPARE(feed->text(), QString("caf"));
+    QCOMPARE(write(fds[1], "\xA9\n", 2), ssize_t(2));
+    ::close(fds[1]);
+    QTRY_VERIFY(feed->isFinished());
+    QCOMPARE(feed->text(), QString::fromUtf8("café\n"));
 }
 
 QTEST_MAIN(tst_FileFeed)

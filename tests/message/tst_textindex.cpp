@@ -55,6 +55,12 @@ void tst_TextIndex::segments_data()
             << "0+4099/2 4099+3/2" << piece + 6;
     QTest::newRow("a zero byte ends the text") << QByteArray("ab\0cd", 5) << "0+2/1" << 2;
     QTest::newRow("a zero byte first") << QByteArray("\0ab", 3) << "0+0/1" << 0;
+    QTest::newRow("a UTF-8 character across a piece edge") << QByteArray(piece - 1, 'x') + "\xC3\xA9"
+            << "0+4095/1 4095+2/1" << piece + 1;
+    QTest::newRow("a four-byte character across a piece edge") << QByteArray(piece - 3, 'x') + "\xF0\x9F\x98\x80y"
+            << "0+4093/1 4093+5/1" << piece + 2;
+    QTest::newRow("a Latin-1 byte at a piece edge") << QByteArray(piece - 1, 'x') + "\xE9y"
+            << "0+4096/1 4096+1/1" << piece + 1;
     QTest::newRow("a zero byte after a piece") << QByteArray(piece, 'x') + QByteArray("\0y", 2)
             << "0+4096/1" << piece;
 }
