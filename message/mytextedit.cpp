@@ -19,3 +19,9 @@ void MyTextEdit::mousePressEvent(QMouseEvent *event)
     else
         emit middletap();
 }
+
+// Nor is a double click: it selects no word and counts as the tap it is.
+void MyTextEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    mousePressEvent(event);
+}

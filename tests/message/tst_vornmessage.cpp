@@ -57,7 +57,7 @@ private slots:
     void zoom();
     void paging();
     void pagingShortText();
-    void doubleTapPagesOnce();
+    void doubleTapPagesTwice();
 
     // Last: once the application has been asked to quit, no nested event loop
     // runs in this process any more.
@@ -503,9 +503,9 @@ void tst_VornMessage::pagingShortText()
     QCOMPARE(viewer.bar()->value(), 0);
 }
 
-// The toolkit reports a quick second tap as a double click, which the view's own
-// handling takes.
-void tst_VornMessage::doubleTapPagesOnce()
+// The toolkit reports a quick second tap as a double click: it pages as the first
+// tap did, and selects nothing.
+void tst_VornMessage::doubleTapPagesTwice()
 {
     Viewer viewer;
     viewer.window.puttext(numberedLines(300));
@@ -523,7 +523,8 @@ void tst_VornMessage::doubleTapPagesOnce()
         QMouseEvent event(type, at, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     }
-    QCOMPARE(bar->value(), move);
+    QCOMPARE(bar->value(), 2 * move);
+    QVERIFY(!viewer.view->textCursor().hasSelection());
 }
 
 void tst_VornMessage::close()

@@ -1,6 +1,7 @@
 // The real viewer in a real window: started with a long file, tapped as a finger
 // would. The same window is first built in this process on the same screen; what
-// it shows after each tap is what the program must show after the same tap.
+// it shows after each tap is what the program must show after the same tap. Files
+// in UTF-8 and in Latin-1 show what the same text given as words shows.
 #include "mytextedit.h"
 #include "programrun.h"
 #include "screenimage.h"
@@ -33,14 +34,23 @@ public:
 private slots:
     void initTestCase();
     void tapsPageToggleZoomAndClose();
+    void quickTapsAreTwoTaps();
+    void encodedFile_data();
+    void encodedFile();
 
 private:
+    // The window as main() shows it, with the given arguments after the program.
+    static void showWindow(VornMessage *window, const QStringList &arguments);
+    // Ends the program by its bar's "close"; the bar must be hidden.
+    bool closeProgram(ProgramRun *run);
+
     // Taps the window built here through the same steps and keeps each picture.
     bool expectedPictures(QList<Step> *steps, QList<QImage> *pictures);
 
     XScreen *screen;
     QTemporaryDir dir;
     QString path;
+    QPoint closeButton;
 };
 
 void tst_VornMessageWindow::initTestCase()
@@ -52,17 +62,40 @@ void tst_VornMessageWindow::initTestCase()
     QVERIFY(file.open(QIODevice::WriteOnly));
     for (int i = 1; i <= 400; ++i)
         file.write(QString("line %1 of a long file\n").arg(i).toLatin1());
+
+    VornMessage window;
+    showWindow(&window, {});
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QWidget *>("frame")->show();
+    QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
+    QTRY_VERIFY(close->isVisible());
+    closeButton = close->mapToGlobal(close->rect().center());
+}
+
+void tst_VornMessageWindow::showWindow(VornMessage *window, const QStringList &arguments)
+{
+    window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setWindowState(Qt::WindowFullScreen);
+    window->showArguments(QStringList{"vornmessage"} + arguments);
+    window->setGeometry(window->screen()->geometry());
+    window->show();
+    window->adjustfontsize();
+}
+
+bool tst_VornMessageWindow::closeProgram(ProgramRun *run)
+{
+    const QSize size = screen->size();
+    if (!screen->tap(size.width() / 2, size.height() / 2))
+        return false;
+    // The bar shows once the program has handled the tap.
+    QTest::qWait(500);
+    return screen->tap(closeButton) && run->finish(10000) && run->exitedNormally() && run->exitCode() == 0;
 }
 
 bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *pictures)
 {
     VornMessage window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setWindowState(Qt::WindowFullScreen);
-    window.showArguments({"vornmessage", "-f", path});
-    window.setGeometry(window.screen()->geometry());
-    window.show();
-    window.adjustfontsize();
+    showWindow(&window, {"-f", path});
     MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
     QScrollBar *bar = view->verticalScrollBar();
     [&] {
@@ -143,6 +176,85 @@ void tst_VornMessageWindow::tapsPageToggleZoomAndClose()
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(run.standardOutput(), QByteArray());
+}
+
+// Two taps 100 ms apart, which the toolkit takes for a double click, turn two
+// pages, as two taps far apart do, and select nothing.
+void tst_VornMessageWindow::quickTapsAreTwoTaps()
+{
+    QImage expected;
+    {
+        VornMessage window;
+        showWindow(&window, {"-f", path});
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QScrollBar *bar = window.findChild<MyTextEdit *>("textEdit")->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        const int move = bar->pageStep() - 2 * bar->singleStep();
+        QMetaObject::invokeMethod(&window, "pageDown");
+        QMetaObject::invokeMethod(&window, "pageDown");
+        QCOMPARE(bar->value(), 2 * move);
+        expected = ScreenImage::settled();
+    }
+    QTest::qWait(200);
+
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid()));
+    ScreenImage::settled();
+    const QString x = QString::number(screen->size().width() * 5 / 6);
+    const QString y = QString::number(screen->size().height() / 2);
+    bool ok = false;
+    screen->client("xdotool", {"mousemove", x, y, "click", "1", "sleep", "0.1", "click", "1"}, &ok);
+    QVERIFY(ok);
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected, "two pages down", 10000);
+    QVERIFY(closeProgram(&run));
+}
+
+void tst_VornMessageWindow::encodedFile_data()
+{
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("text");
+
+    const QString quotation = QString::fromUtf8("„Über allen Gipfeln ist Ruh“, schrieb Goethe.\n"
+                                                "Größe, Straße, Übermaß: ä ö ü Ä Ö Ü ß é è ê ç ñ.\n");
+    QTest::newRow("UTF-8") << QByteArray("UTF-8") << quotation + QString::fromUtf8("Preis: 12 € – «Café»\n");
+    QTest::newRow("UTF-8 with a byte order mark") << QByteArray("BOM") << quotation;
+    QTest::newRow("Latin-1") << QByteArray("Latin-1") << QString(quotation).replace(QString::fromUtf8("„"), "\"")
+            .replace(QString::fromUtf8("“"), "\"") + QString::fromUtf8("Preis: 12 DM - «Café»\n");
+}
+
+// A file shows, pixel for pixel, what the same text given as words to the window
+// shows.
+void tst_VornMessageWindow::encodedFile()
+{
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, text);
+
+    const QString file = dir.filePath("encoded.txt");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    const QByteArray bytes = encoding == "Latin-1" ? text.toLatin1()
+            : (encoding == "BOM" ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + text.toUtf8();
+    QVERIFY(encoding != "Latin-1" || QString::fromLatin1(bytes) == text);
+    QCOMPARE(out.write(bytes), qint64(bytes.size()));
+    out.close();
+
+    QImage expected;
+    {
+        VornMessage window;
+        showWindow(&window, {});
+        window.puttext(text);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        expected = ScreenImage::settled();
+    }
+    QTest::qWait(200);
+
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", file}, screen->environment());
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid()));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == expected, 10000);
+    QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-" + QString(encoding) + ".png"));
+    QVERIFY(closeProgram(&run));
 }
 
 XSCREEN_TEST_MAIN(tst_VornMessageWindow)
