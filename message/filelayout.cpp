@@ -2,6 +2,7 @@
 
 #include "filefeed.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -89,6 +90,11 @@ QString FileLayout::paragraphAt(qint64 y) const
     if (m_first < 0 || y < top(m_first) || y >= top(m_last))
         return QString();
     return m_window->findBlock(positionAt(y)).text();
+}
+
+int FileLayout::firstShownPosition() const
+{
+    return m_first < 0 ? 0 : positionAt(qBound(top(m_first), qint64(m_bar->value()), top(m_last) - 1));
 }
 
 // The start of the row of the window that lies at a height of the whole text.
@@ -269,6 +275,10 @@ void FileLayout::scrolled()
     m_busy = false;
     if (built)
         m_view->viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(m_view, firstShownPosition());
+        QAccessible::updateAccessibility(&moved);
+    }
 }
 
 void FileLayout::grown(int first)
@@ -344,10 +354,16 @@ void FileLayout::measureSome()
 
 void FileLayout::buildWindow(int first, int last)
 {
+    const bool told = m_view && QAccessible::isActive();
+    const QString before = told && m_first >= 0 ? m_window->toPlainText() : QString();
     measure(m_window, first, last);
     m_first = first;
     m_last = last;
     updatePositions();
+    if (told) {
+        QAccessibleTextUpdateEvent update(m_view, 0, before, m_window->toPlainText());
+        QAccessible::updateAccessibility(&update);
+    }
 }
 
 // Lays the segments out in the given document and keeps their heights.

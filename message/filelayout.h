@@ -39,6 +39,12 @@ public:
     int windowBlockCount() const;
     // The paragraph shown at a height of the whole text, if it is laid out.
     QString paragraphAt(qint64 y) const;
+    // What is laid out now, the screen and its neighbours, for assistive technology:
+    // null while nothing is; the height of the whole text at which it starts; the
+    // position in it of the screen's first row.
+    const QTextDocument *windowDocument() const { return m_first < 0 ? nullptr : m_window; }
+    qreal windowTop() const { return m_first < 0 ? 0 : qreal(m_tops.at(m_first)); }
+    int firstShownPosition() const;
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;

@@ -1,16 +1,20 @@
 #include "vornmessage.h"
 #include "ui_vornmessage.h"
 
+#include "accessibleview.h"
 #include "displaychoice.h"
 #include "pagestep.h"
 #include "zoomstep.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 
 VornMessage::VornMessage(QWidget *parent)
     : QMainWindow(parent),
       ui(new Ui_VornMessage)
 {
+    // Before the view exists: assistive technology asks for its interface once.
+    QAccessible::installFactory(AccessibleView::create);
     ui->setupUi(this);
     connect(ui->textEdit, SIGNAL(middletap()), this, SLOT(togglemenu()));
     connect(ui->textEdit, SIGNAL(lefttap()), this, SLOT(pageUp()));
