@@ -25,6 +25,7 @@ done
 
 packages="cmake make g++ \
     xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin python3 \
+    dbus-daemon at-spi2-core python3-pyatspi \
     man-db groff-base dpkg-dev file $*"
 configure="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 case "$qt" in

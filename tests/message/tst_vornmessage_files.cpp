@@ -8,8 +8,7 @@
 #include "programrun.h"
 #include "screenimage.h"
 #include "filefeed.h"
-#include "vornmessage.h"
-#include "filelayout.h"
+#include "viewertest.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -18,7 +17,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -77,6 +75,8 @@ qint64 peakMemory(qint64 pid)
 
 } // namespace
 
+using namespace ViewerTest;
+
 class tst_VornMessageFiles : public QObject
 {
     Q_OBJECT
@@ -92,11 +92,6 @@ private slots:
     void specialFile();
 
 private:
-    // The middle of the bar's slider on the screen.
-    static QPoint handleCentre(QScrollBar *bar);
-    // Drags from a point on the screen straight down or up to a height, in one move:
-    // the bar passes no place in between, where the view would lay out another part.
-    bool dragFrom(const QPoint &from, int toY);
     bool idleAndSmall(qint64 pid);
 
     XScreen *screen;
@@ -123,34 +118,6 @@ void tst_VornMessageFiles::initTestCase()
     closeButton = close->mapToGlobal(close->rect().center());
     barArea = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
     barShown = ScreenImage::settled(barArea);
-}
-
-QPoint tst_VornMessageFiles::handleCentre(QScrollBar *bar)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                      QStyle::SC_ScrollBarSlider, bar);
-    return bar->mapToGlobal(handle.center());
-}
-
-bool tst_VornMessageFiles::dragFrom(const QPoint &from, int toY)
-{
-    bool ok = false;
-    screen->client("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
-                               "sleep", "0.1", "mousedown", "1", "sleep", "0.2",
-                               "mousemove", QString::number(from.x()), QString::number(toY),
-                               "sleep", "0.2", "mouseup", "1", "sleep", "0.1",
-                               // Off the slider, which looks different under the pointer.
-                               "mousemove", QString::number(from.x() / 2), QString::number(toY)}, &ok);
-    return ok;
 }
 
 // No work left in the background once the window is ready, and the memory that a
@@ -213,7 +180,7 @@ void tst_VornMessageFiles::largeFile()
         groove = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         bottomY = groove.bottom() + 40;
         slider << handleCentre(bar);
-        QVERIFY(dragFrom(slider.last(), bottomY));
+        QVERIFY(dragFrom(screen, slider.last(), bottomY));
         QTRY_COMPARE(bar->value(), bar->maximum());
         const int rows = view->viewport()->height();
         lastLine = lineNumber(layout->paragraphAt(bar->value() + rows - 40));
@@ -227,7 +194,7 @@ void tst_VornMessageFiles::largeFile()
 
         middleY = groove.center().y();
         slider << handleCentre(bar);
-        QVERIFY(dragFrom(slider.last(), middleY));
+        QVERIFY(dragFrom(screen, slider.last(), middleY));
         QTRY_VERIFY(bar->value() < bar->maximum());
         const int middle = lineNumber(layout->paragraphAt(bar->value() + rows / 2));
         QVERIFY2(qAbs(middle - lastLine / 2) < lastLine / 50, qPrintable(QString::number(middle)));
@@ -248,10 +215,10 @@ void tst_VornMessageFiles::largeFile()
     // The same drags on the program's bar show the same pages.
     // Each drag starts from a screen at rest, as in this process.
     ScreenImage::settled();
-    QVERIFY(dragFrom(slider.at(0), bottomY));
+    QVERIFY(dragFrom(screen, slider.at(0), bottomY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
     ScreenImage::settled();
-    QVERIFY(dragFrom(slider.at(1), middleY));
+    QVERIFY(dragFrom(screen, slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
     QVERIFY(peakMemory(run.pid()) < memoryBound);

@@ -1,12 +1,14 @@
 #include "viewertest.h"
 
 #include "filefeed.h"
+#include "xscreen.h"
 
 #include <QtTest>
 #include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace ViewerTest {
 
@@ -60,6 +62,34 @@ bool settled(QWidget *window, QImage *picture)
         last = now;
     }
     return false;
+}
+
+QPoint handleCentre(QScrollBar *bar)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                      QStyle::SC_ScrollBarSlider, bar);
+    return bar->mapToGlobal(handle.center());
+}
+
+bool dragFrom(XScreen *screen, const QPoint &from, int toY)
+{
+    bool ok = false;
+    screen->client("xdotool", {"mousemove", QString::number(from.x()), QString::number(from.y()),
+                               "sleep", "0.1", "mousedown", "1", "sleep", "0.2",
+                               "mousemove", QString::number(from.x()), QString::number(toY),
+                               "sleep", "0.2", "mouseup", "1", "sleep", "0.1",
+                               // Off the slider, which looks different under the pointer.
+                               "mousemove", QString::number(from.x() / 2), QString::number(toY)}, &ok);
+    return ok;
 }
 
 Viewer::Viewer(const QSize &size)

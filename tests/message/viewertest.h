@@ -1,6 +1,7 @@
 #ifndef VIEWERTEST_H
 #define VIEWERTEST_H
 
+#include "filefeed.h"
 #include "filelayout.h"
 #include "mytextedit.h"
 #include "vornmessage.h"
@@ -13,6 +14,7 @@
 class QFrame;
 class QPushButton;
 class QScrollBar;
+class XScreen;
 
 // What the viewer's tests in process share: texts to show and the window as
 // main() shows it.
@@ -28,6 +30,12 @@ QByteArray numberedBytes(int count);
 QByteArray paragraphs(int count, const QByteArray &lineEnd = "\n");
 // Waits until the window has stopped changing for a moment.
 bool settled(QWidget *window, QImage *picture);
+
+// The middle of a bar's slider on the screen.
+QPoint handleCentre(QScrollBar *bar);
+// Drags from a point on the screen straight down or up to a height, in one move:
+// the bar passes no place in between, where the view would lay out another part.
+bool dragFrom(XScreen *screen, const QPoint &from, int toY);
 
 // The window as main() shows it, at a given size instead of the screen's.
 class Viewer
