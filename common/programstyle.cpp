@@ -2,7 +2,9 @@
 
 #include <QIconEngine>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 namespace {
@@ -63,4 +65,28 @@ QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption
             || standardIcon == SP_ToolBarVerticalExtensionButton)
         return QIcon(new DeferredIconEngine(baseStyle(), standardIcon, widget));
     return QProxyStyle::standardIcon(standardIcon, option, widget);
+}
+
+void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                                      QPainter *painter, const QWidget *widget) const
+{
+    const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
+    if (control != CC_ScrollBar || !bar || !(bar->subControls & SC_ScrollBarSlider)) {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        return;
+    }
+    // The trough and the arrows as the base style draws them, the slider at the
+    // place and size it gives it.
+    QStyleOptionSlider rest = *bar;
+    rest.subControls &= ~SC_ScrollBarSlider;
+    QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    const QRect slider = subControlRect(control, bar, SC_ScrollBarSlider, widget);
+    painter->fillRect(slider, bar->palette.color(QPalette::WindowText));
+}
+
+void ProgramStyle::polish(QPalette &palette)
+{
+    QProxyStyle::polish(palette);
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        palette.setColor(group, QPalette::Highlight, QColor(0x30, 0x30, 0x30));
 }

@@ -1,6 +1,8 @@
 #ifndef XSCREEN_H
 #define XSCREEN_H
 
+#include "programstyle.h"
+
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -64,6 +66,8 @@ int main(int argc, char **argv) \
     qputenv("DISPLAY", screen.display().toLatin1()); \
     qputenv("QT_QPA_PLATFORM", "xcb"); \
     QApplication app(argc, argv); \
+    /* The programs' own style, so that a window built here looks as theirs do. */ \
+    QApplication::setStyle(new ProgramStyle); \
     TestObject tc(&screen); \
     QTEST_SET_MAIN_SOURCE_PATH \
     return QTest::qExec(&tc, argc, argv); \
