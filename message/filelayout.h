@@ -9,11 +9,12 @@ class QTextEdit;
 class QTimer;
 class FileFeed;
 
-// Shows a text of any length in a text view by laying out only the part near the
-// screen, a "window" of whole segments of the text's index, in a document of its
-// own. The view's document stays empty and gets this layout, which tells the view
-// the height of the whole text and draws the window where it lies in it; so the
-// view's own scroll bar, paging and painting work as for a whole document.
+// Shows a file of any length, from its FileFeed, in a text view by laying out only
+// the part near the screen, a "window" of whole segments of the text's index, in a
+// document of its own. The view's document stays empty and gets this layout, which
+// tells the view the height of the whole text and draws the window where it lies
+// in it; so the view's own scroll bar, paging and painting work as for a whole
+// document.
 //
 // Segments not laid out yet count with an estimated height. Once a text of at
 // most exactLimit bytes is read, every segment is laid out in the background, and
