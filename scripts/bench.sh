@@ -17,8 +17,14 @@ build="$top/build"
 
 if [ "${VORN_BENCH_NAMESPACE:-}" != 1 ]; then
     # The peers to measure against, and what the measuring needs.
-    # setup.sh says what it installs; its build is done already.
-    "$top/scripts/setup.sh" yad zenity kdialog xterm valgrind python3 | grep '^setup:' || true
+    # setup.sh says what it installs; its build is done already, and one that fails
+    # now must not leave the steps to measure the binaries of an older one.
+    if ! out=$("$top/scripts/setup.sh" yad zenity kdialog xterm valgrind python3 2>&1); then
+        printf '%s\n' "$out" >&2
+        echo "bench: the set-up or the build failed" >&2
+        exit 1
+    fi
+    printf '%s\n' "$out" | grep '^setup:' || true
     VORN_BENCH_NAMESPACE=1 exec unshare --pid --fork --mount-proc "$0" "$@"
 fi
 

@@ -86,8 +86,11 @@ class Screen:
             return b""
 
     def points(self, tool, args=()):
+        path = binary("tools", tool)
+        if not os.path.exists(path):
+            sys.exit("bench: %s is not built" % path)
         points = {}
-        for line in self.client([binary("tests", "suite", tool)] + list(args)).decode().splitlines():
+        for line in self.client([path] + list(args)).decode().splitlines():
             fields = line.split("\t")
             if len(fields) == 3:
                 points[fields[0]] = (int(fields[1]), int(fields[2]))
