@@ -2,6 +2,7 @@
 #include "ui_vornmessage.h"
 
 #include "pagestep.h"
+#include "programwindow.h"
 #include "textfeed.h"
 #include "textloader.h"
 #include "windowlayout.h"
@@ -107,4 +108,11 @@ void VornMessage::on_pushButtonZoomOut_clicked()
 void VornMessage::on_pushButtonZoomIn_clicked()
 {
     ZoomStep::in(ui->textEdit);
+}
+
+void VornMessage::start(const QStringList &arguments)
+{
+    showArguments(arguments);
+    ProgramWindow::show(this);
+    adjustfontsize();
 }

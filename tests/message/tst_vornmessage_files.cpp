@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -110,11 +109,7 @@ void tst_VornMessageFiles::initTestCase()
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     // Where the button bar and its "close" are, and how the bar looks.
     VornMessage window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setWindowState(Qt::WindowFullScreen);
-    window.setGeometry(window.screen()->geometry());
-    window.show();
-    window.adjustfontsize();
+    window.start({"vornmessage"});
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QFrame *frame = window.findChild<QFrame *>("frame");
     frame->show();
@@ -192,12 +187,7 @@ void tst_VornMessageFiles::largeFile()
     int bottomY = 0;
     {
         VornMessage window;
-        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        window.setWindowState(Qt::WindowFullScreen);
-        window.showArguments({"vornmessage", "-f", path});
-        window.setGeometry(window.screen()->geometry());
-        window.show();
-        window.adjustfontsize();
+        window.start({"vornmessage", "-f", path});
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
         const WindowLayout *layout = WindowLayout::of(view);

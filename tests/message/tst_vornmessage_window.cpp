@@ -10,7 +10,6 @@
 #include <QtTest>
 #include <QDir>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -57,12 +56,7 @@ void tst_VornMessageWindow::initTestCase()
 bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *pictures)
 {
     VornMessage window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setWindowState(Qt::WindowFullScreen);
-    window.showArguments({"vornmessage", "-f", path});
-    window.setGeometry(window.screen()->geometry());
-    window.show();
-    window.adjustfontsize();
+    window.start({"vornmessage", "-f", path});
     MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
     QScrollBar *bar = view->verticalScrollBar();
     [&] {
