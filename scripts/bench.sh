@@ -5,10 +5,12 @@
 #   start, idle, instr, rows  the programs against a bare Qt window and the desktop's
 #                             dialogs on private X screens (scripts/bench_start.py)
 #   programs                  the bench_* programs that the build made under
-#                             build/tests (the terminal's output view, the viewer ...)
+#                             build/bench (the terminal's output view, the viewer ...)
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
+# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of; 1 runs every
+# step once, quickly, to show that it still runs.
 # The steps start and end programs, so the whole run takes place in a PID namespace
 # of its own: nothing outside it can be hit.
 set -eu
@@ -32,12 +34,13 @@ step_programs() {
     echo
     echo "== Benchmark programs"
     # One path a line, so that a checkout under a folder with a space in its name works.
-    find "$build/tests" -type f -name 'bench_*' -perm -u+x | sort | {
+    find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort | {
         found=0
         while IFS= read -r bench; do
             found=1
             echo "-- ${bench##*/}"
-            QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" </dev/null 2>/dev/null \
+            QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
+                "$bench" ${VORN_BENCH_ROUNDS:+"$VORN_BENCH_ROUNDS"} </dev/null 2>/dev/null \
                 || echo "bench: ${bench##*/} ended with status $?"
         done
         [ "$found" = 1 ] || echo "bench: no benchmarks built"

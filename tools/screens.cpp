@@ -17,7 +17,7 @@
 
 namespace {
 
-const QStringList panelSizes = {"600x800", "758x1024", "1072x1448", "1404x1872", "800x600", "1024x758"};
+const QStringList panelSizes = QString(VORN_PANEL_SIZES).split(',');
 
 // The screens of a row, in the order the page shows them, with their captions.
 const QList<QPair<QString, QString>> screens = {
