@@ -12,7 +12,8 @@ Qt::WindowFlags ProgramWindow::flags()
 void ProgramWindow::show(QWidget *window)
 {
     window->setWindowFlags(flags());
-    window->setWindowState(Qt::WindowFullScreen);
+    // Before the state: on a window not yet made, setGeometry() clears it.
     window->setGeometry(QGuiApplication::primaryScreen()->geometry());
+    window->setWindowState(Qt::WindowFullScreen);
     window->show();
 }
