@@ -19,9 +19,9 @@ test: build
 demo: build
 	scripts/demo.sh
 
-# BENCH_ROUNDS=1 runs every step once, quickly, to show that each still runs.
+# BENCH_QUICK=1 runs every step once, on small inputs: to show that each still runs.
 bench: build
-	$(if $(BENCH_ROUNDS),VORN_BENCH_ROUNDS=$(BENCH_ROUNDS)) scripts/bench.sh
+	$(if $(BENCH_QUICK),VORN_BENCH_QUICK=1) scripts/bench.sh
 
 # Every program at every panel size, headless: build/screens/index.html. Builds
 # what the gallery needs, not the tests.

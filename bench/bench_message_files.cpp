@@ -15,7 +15,8 @@
 //
 // "-" where a program has no such action, ">" where it did not come within the
 // time allowed. Usage: bench_message_files [rounds [program]], the program being
-// one of the names in the table's first column, to measure that one alone.
+// one of the names in the table's first column, to measure that one alone. With
+// VORN_BENCH_QUICK=1, the smallest file alone.
 #include "bigtext.h"
 #include "processtable.h"
 #include "screenimage.h"
@@ -273,12 +274,17 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
 
     QTemporaryDir dir(QDir(QCoreApplication::applicationDirPath()).filePath("bench-files-XXXXXX"));
-    struct File { QString name; QString path; };
-    const QList<File> files = {{"200,000 lines", dir.filePath("200k.txt")},
-                               {"1,000,000 lines", dir.filePath("1m.txt")},
-                               {"100 MB text", dir.filePath("100mb.txt")}};
-    if (!BigText::writeLines(files.at(0).path, 200000) || !BigText::writeLines(files.at(1).path, 1000000)
-            || !BigText::writeBook(files.at(2).path, 100 * 1024 * 1024)) {
+    // Numbered lines, or a book of this many bytes.
+    struct File { QString name; QString path; int lines; qint64 bytes; };
+    QList<File> files = {{"200,000 lines", dir.filePath("200k.txt"), 200000, 0},
+                         {"1,000,000 lines", dir.filePath("1m.txt"), 1000000, 0},
+                         {"100 MB text", dir.filePath("100mb.txt"), 0, 100 * 1024 * 1024}};
+    if (qEnvironmentVariable("VORN_BENCH_QUICK") == "1")
+        files = files.mid(0, 1);
+    const auto written = [](const File &file) {
+        return file.lines > 0 ? BigText::writeLines(file.path, file.lines) : BigText::writeBook(file.path, file.bytes);
+    };
+    if (!std::all_of(files.cbegin(), files.cend(), written)) {
         std::printf("bench: cannot write the files\n");
         return 0;
     }

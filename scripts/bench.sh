@@ -9,8 +9,9 @@
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
-# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of; 1 runs every
-# step once, quickly, to show that it still runs.
+# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of, and
+# VORN_BENCH_IDLE the seconds of the idle step. VORN_BENCH_QUICK=1 runs every step
+# once, on small inputs, in a minute or two: to show that each still runs.
 # The steps start and end programs, so the whole run takes place in a PID namespace
 # of its own: nothing outside it can be hit.
 set -eu
@@ -46,6 +47,10 @@ step_programs() {
         [ "$found" = 1 ] || echo "bench: no benchmarks built"
     }
 }
+
+if [ "${VORN_BENCH_QUICK:-}" = 1 ]; then
+    export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3
+fi
 
 steps=${*:-start idle instr rows programs}
 for step in $steps; do
