@@ -1,6 +1,6 @@
 #!/bin/sh
 # make bench: speed and memory figures of the three programs. Benchmarks measure;
-# they do not pass or fail a build. Each step prints its own table:
+# their figures do not pass or fail a build. Each step prints its own table:
 #
 #   start, idle, instr, rows  the programs against a bare Qt window and the desktop's
 #                             dialogs on private X screens (scripts/bench_start.py)
@@ -37,14 +37,16 @@ step_programs() {
     # One path a line, so that a checkout under a folder with a space in its name works.
     find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort | {
         found=0
+        failed=0
         while IFS= read -r bench; do
             found=1
             echo "-- ${bench##*/}"
             QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
                 "$bench" ${VORN_BENCH_ROUNDS:+"$VORN_BENCH_ROUNDS"} </dev/null 2>/dev/null \
-                || echo "bench: ${bench##*/} ended with status $?"
+                || { echo "bench: ${bench##*/} ended with status $?"; failed=1; }
         done
-        [ "$found" = 1 ] || echo "bench: no benchmarks built"
+        [ "$found" = 1 ] || { echo "bench: no benchmarks built"; failed=1; }
+        exit "$failed"
     }
 }
 
@@ -52,11 +54,15 @@ if [ "${VORN_BENCH_QUICK:-}" = 1 ]; then
     export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3
 fi
 
+# The figures never fail the run; a step that cannot measure does, once the others
+# have had their turn, so that a benchmark that no longer runs shows.
 steps=${*:-start idle instr rows programs}
+status=0
 for step in $steps; do
     case $step in
         start|idle|instr|rows) /usr/bin/python3 "$top/scripts/bench_start.py" "$build" "$step" ;;
         programs) step_programs ;;
         *) echo "bench: no step $step" >&2; exit 2 ;;
-    esac
+    esac || { echo "bench: the step $step failed" >&2; status=1; }
 done
+exit "$status"
