@@ -1,6 +1,7 @@
 // The real viewer in a real window: started with a long file, tapped as a finger
 // would. The same window is first built in this process on the same screen; what
 // it shows after each tap is what the program must show after the same tap.
+#include "bigtext.h"
 #include "mytextedit.h"
 #include "programrun.h"
 #include "screenimage.h"
@@ -47,10 +48,7 @@ void tst_VornMessageWindow::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     path = dir.filePath("long.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= 400; ++i)
-        file.write(QString("line %1 of a long file\n").arg(i).toLatin1());
+    QVERIFY(BigText::writeLines(path, 400));
 }
 
 bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *pictures)
