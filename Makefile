@@ -19,13 +19,16 @@ test: build
 demo: build
 	scripts/demo.sh
 
+# BENCH_QUICK=1 runs every step once, on small inputs: to show that each still runs.
 bench: build
-	scripts/bench.sh
+	$(if $(BENCH_QUICK),VORN_BENCH_QUICK=1) scripts/bench.sh
 
-# Every program at every panel size, headless: build/screens/index.html.
-screens: build
+# Every program at every panel size, headless: build/screens/index.html. Builds
+# what the gallery needs, not the tests.
+screens:
+	scripts/setup.sh --target screens
 	rm -rf $(BUILD)/screens
-	$(BUILD)/tests/suite/screens $(BUILD)/screens
+	$(BUILD)/tools/screens $(BUILD)/screens
 
 # Into the application directory /opt/vorn, or PREFIX=dir for another one.
 install: build

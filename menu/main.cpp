@@ -3,7 +3,6 @@
 #include "programstart.h"
 
 #include <QApplication>
-#include <QScreen>
 
 namespace {
 
@@ -48,18 +47,7 @@ int main(int argc, char *argv[])
         return 0;
     QApplication app(argc, argv);
     VornMenu menu;
-    menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    menu.setWindowState(Qt::WindowFullScreen);
-
-    menu.readEnvironment();
-
-    menu.addArguments(QCoreApplication::arguments());
-
-    // show() returns before the window system applies the full-screen state; sizing
-    // the window to the screen first lets the next step measure its real height.
-    menu.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    menu.show();
-    menu.setTextEditHeight();
+    menu.start(QCoreApplication::arguments());
     menu.initAutoSelectionTimer();
     return app.exec();
 }

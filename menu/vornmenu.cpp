@@ -1,6 +1,7 @@
 #include "vornmenu.h"
 #include "ui_vornmenu.h"
 
+#include "programwindow.h"
 #include "screencapture.h"
 
 #include <QAction>
@@ -377,4 +378,12 @@ void VornMenu::on_pushButton_scrolldown_clicked()
 void VornMenu::on_PushButton_scrolltobottom_clicked()
 {
     scrolltobottom();
+}
+
+void VornMenu::start(const QStringList &arguments)
+{
+    readEnvironment();
+    addArguments(arguments);
+    ProgramWindow::show(this);
+    setTextEditHeight();
 }

@@ -22,6 +22,10 @@ public:
     explicit VornMenu(QWidget *parent = nullptr);
     ~VornMenu() override;
 
+    // The window as the program shows it: the environment's settings, the command
+    // line as main() receives it, full-screen, the information area's height. The
+    // auto-selection is left to the caller, which a measuring tool never starts.
+    void start(const QStringList &arguments);
     // The sleep time and the two font sizes from the environment, as the program
     // starts with them; vornmenuMode is read by the constructor.
     void readEnvironment();

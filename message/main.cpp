@@ -3,7 +3,6 @@
 #include "programstart.h"
 
 #include <QApplication>
-#include <QScreen>
 
 namespace {
 
@@ -27,13 +26,6 @@ int main(int argc, char *argv[])
         return 0;
     QApplication app(argc, argv);
     VornMessage message;
-    message.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    message.setWindowState(Qt::WindowFullScreen);
-    message.showArguments(QCoreApplication::arguments());
-    // The window system applies the full-screen state only after show() has returned,
-    // and adjustfontsize() measures the view: give the window the screen's size now.
-    message.setGeometry(message.screen()->geometry());
-    message.show();
-    message.adjustfontsize();
+    message.start(QCoreApplication::arguments());
     return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "accessibleview.h"
 #include "displaychoice.h"
 #include "pagestep.h"
+#include "programwindow.h"
 #include "zoomstep.h"
 
 #include <QAccessible>
@@ -100,4 +101,11 @@ void VornMessage::on_pushButtonZoomOut_clicked()
 void VornMessage::on_pushButtonZoomIn_clicked()
 {
     ZoomStep::in(ui->textEdit);
+}
+
+void VornMessage::start(const QStringList &arguments)
+{
+    showArguments(arguments);
+    ProgramWindow::show(this);
+    adjustfontsize();
 }

@@ -18,6 +18,9 @@ public:
     explicit VornMessage(QWidget *parent = nullptr);
     ~VornMessage() override;
 
+    // The window as the program shows it: the text of the command line as main()
+    // receives it, full-screen, its font fitted to the screen.
+    void start(const QStringList &arguments);
     // The command line as main() receives it, element 0 being the program.
     void showArguments(const QStringList &arguments);
     void puttext(QString text);

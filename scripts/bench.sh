@@ -1,14 +1,17 @@
 #!/bin/sh
 # make bench: speed and memory figures of the three programs. Benchmarks measure;
-# they do not pass or fail a build. Each step prints its own table:
+# their figures do not pass or fail a build. Each step prints its own table:
 #
 #   start, idle, instr, rows  the programs against a bare Qt window and the desktop's
 #                             dialogs on private X screens (scripts/bench_start.py)
 #   programs                  the bench_* programs that the build made under
-#                             build/tests (the terminal's output view, the viewer ...)
+#                             build/bench (the terminal's output view, the viewer ...)
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
+# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of, and
+# VORN_BENCH_IDLE the seconds of the idle step. VORN_BENCH_QUICK=1 runs every step
+# once, on small inputs, in a minute or two: to show that each still runs.
 # The steps start and end programs, so the whole run takes place in a PID namespace
 # of its own: nothing outside it can be hit.
 set -eu
@@ -17,8 +20,14 @@ build="$top/build"
 
 if [ "${VORN_BENCH_NAMESPACE:-}" != 1 ]; then
     # The peers to measure against, and what the measuring needs.
-    # setup.sh says what it installs; its build is done already.
-    "$top/scripts/setup.sh" yad zenity kdialog xterm valgrind python3 | grep '^setup:' || true
+    # setup.sh says what it installs; its build is done already, and one that fails
+    # now must not leave the steps to measure the binaries of an older one.
+    if ! out=$("$top/scripts/setup.sh" yad zenity kdialog xterm valgrind python3 2>&1); then
+        printf '%s\n' "$out" >&2
+        echo "bench: the set-up or the build failed" >&2
+        exit 1
+    fi
+    printf '%s\n' "$out" | grep '^setup:' || true
     VORN_BENCH_NAMESPACE=1 exec unshare --pid --fork --mount-proc "$0" "$@"
 fi
 
@@ -26,23 +35,34 @@ step_programs() {
     echo
     echo "== Benchmark programs"
     # One path a line, so that a checkout under a folder with a space in its name works.
-    find "$build/tests" -type f -name 'bench_*' -perm -u+x | sort | {
+    find "$build/bench" -type f -name 'bench_*' -perm -u+x | sort | {
         found=0
+        failed=0
         while IFS= read -r bench; do
             found=1
             echo "-- ${bench##*/}"
-            QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" "$bench" </dev/null 2>/dev/null \
-                || echo "bench: ${bench##*/} ended with status $?"
+            QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
+                "$bench" ${VORN_BENCH_ROUNDS:+"$VORN_BENCH_ROUNDS"} </dev/null 2>/dev/null \
+                || { echo "bench: ${bench##*/} ended with status $?"; failed=1; }
         done
-        [ "$found" = 1 ] || echo "bench: no benchmarks built"
+        [ "$found" = 1 ] || { echo "bench: no benchmarks built"; failed=1; }
+        exit "$failed"
     }
 }
 
+if [ "${VORN_BENCH_QUICK:-}" = 1 ]; then
+    export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3
+fi
+
+# The figures never fail the run; a step that cannot measure does, once the others
+# have had their turn, so that a benchmark that no longer runs shows.
 steps=${*:-start idle instr rows programs}
+status=0
 for step in $steps; do
     case $step in
         start|idle|instr|rows) /usr/bin/python3 "$top/scripts/bench_start.py" "$build" "$step" ;;
         programs) step_programs ;;
         *) echo "bench: no step $step" >&2; exit 2 ;;
-    esac
+    esac || { echo "bench: the step $step failed" >&2; status=1; }
 done
+exit "$status"

@@ -35,11 +35,11 @@ SIZE = (600, 800)
 ROUNDS = int(os.environ.get("VORN_BENCH_ROUNDS", "11"))
 IDLE_SECONDS = int(os.environ.get("VORN_BENCH_IDLE", "30"))
 
-MENU_ITEMS = ["Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png"]
-MENU_ARGS = MENU_ITEMS + ["-infotext=Choose_an_action", "-autoselectafter=30",
-                          "-autoselectoption=Reading"]
-BARE_ROWS = ["Reading", "Terminal", "Power off"]
-PEER_ROWS = ["Reading", "Terminal", "Power_off"]
+# The menu of the device's start-up loop, and its rows as the peers show them.
+MENU_ARGS = subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "menu-arguments.sh")],
+                           capture_output=True, check=True, text=True).stdout.splitlines()
+PEER_ROWS = [a.split(":")[0] for a in MENU_ARGS if not a.startswith("-")]
+BARE_ROWS = [row.replace("_", " ") for row in PEER_ROWS]
 
 
 def binary(*parts):
@@ -86,8 +86,11 @@ class Screen:
             return b""
 
     def points(self, tool, args=()):
+        path = binary("tools", tool)
+        if not os.path.exists(path):
+            sys.exit("bench: %s is not built" % path)
         points = {}
-        for line in self.client([binary("tests", "suite", tool)] + list(args)).decode().splitlines():
+        for line in self.client([path] + list(args)).decode().splitlines():
             fields = line.split("\t")
             if len(fields) == 3:
                 points[fields[0]] = (int(fields[1]), int(fields[2]))
@@ -315,7 +318,7 @@ def step_rows(screen, work):
     times = {c.name: [] for c in cases}
     memory = {c.name: [] for c in cases}
     answers = {}
-    for round_ in range(max(3, ROUNDS // 3)):
+    for round_ in range(min(ROUNDS, max(3, ROUNDS // 3))):
         order = cases if round_ % 2 == 0 else cases[::-1]
         for c in order:
             seconds, rss, answer, used = answer_run(screen, c, delay_ms=5)

@@ -138,10 +138,10 @@ unset vornmenuSleepAfter
 start_server Xvfb -screen 0 600x800x24
 
 # Where to tap, read from the programs' own windows built at this screen size (the
-# menu with start.sh's items).
+# menu with start.sh's arguments, one a line).
 {
-    "$tools/tappoints-menu" Reading:book.png Terminal:execute.png Power_off:poweroff.png \
-        -infotext=Choose_an_action
+    (IFS='
+'; "$tools/tappoints-menu" $("$top/scripts/menu-arguments.sh"))
     "$tools/tappoints-terminal"
     "$tools/tappoints-viewer"
 } > "$work/points" 2>> "$work/tools.log" || fail "no tap points (see $work/tools.log)"

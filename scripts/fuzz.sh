@@ -17,7 +17,10 @@ targets="fuzz_menuarguments fuzz_terminaloutput fuzz_viewertext"
 "$top/scripts/setup.sh" clang libclang-rt-14-dev
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    CXX=clang++ cmake -S "$top/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Through the ccache that setup.sh installs, as the suite's builds.
+    launcher=$(command -v ccache || :)
+    CXX=clang++ cmake -S "$top/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        ${launcher:+-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher"}
 fi
 # shellcheck disable=SC2086
 cmake --build "$build" --parallel "$(nproc)" --target $targets

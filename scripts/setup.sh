@@ -3,8 +3,10 @@
 # missing), then configures and builds the suite. Safe to run again: a second run
 # installs nothing and rebuilds only what changed.
 #
-#   scripts/setup.sh [--qt 5|6] [--arch armhf|arm64] [--sanitize] [extra packages...]
+#   scripts/setup.sh [--qt 5|6] [--arch armhf|arm64] [--sanitize] [--target TARGET]
+#                    [extra packages...]
 #
+# --target builds that target and what it needs instead of everything.
 # The build directory follows from the choice: build/ for Qt 5 (the default),
 # build-qt6/ for Qt 6, build-ARCH/ for a cross build of the device's Qt 5 build,
 # build-asan/ for the Qt 5 build with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -14,16 +16,18 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 qt=5
 arch=
 sanitize=
+target=
 while [ $# -gt 0 ]; do
     case "$1" in
         --qt) qt=$2; shift 2 ;;
         --arch) arch=$2; shift 2 ;;
         --sanitize) sanitize=1; shift ;;
+        --target) target=$2; shift 2 ;;
         *) break ;;
     esac
 done
 
-packages="cmake make g++ \
+packages="cmake make g++ ccache \
     xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin python3 \
     dbus-daemon at-spi2-core python3-pyatspi \
     man-db groff-base dpkg-dev file $*"
@@ -98,7 +102,11 @@ if [ -n "$missing" ]; then
 fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
+    # A build of a fresh clone compiles what an earlier one compiled from the cache.
+    if command -v ccache > /dev/null 2>&1; then
+        configure="$configure -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+    fi
     # shellcheck disable=SC2086
     cmake -S "$top" -B "$build" $configure
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "$(nproc)" ${target:+--target "$target"}

@@ -3,7 +3,6 @@
 #include "programstart.h"
 
 #include <QApplication>
-#include <QScreen>
 
 namespace {
 
@@ -33,12 +32,6 @@ int main(int argc, char *argv[])
         return 0;
     QApplication app(argc, argv);
     VNTerminal terminal;
-    terminal.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    terminal.setWindowState(Qt::WindowFullScreen);
-    // The keys are fitted right after the show. A window manager makes the window
-    // full-screen only a moment later, so it starts at the screen's size already.
-    terminal.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    terminal.show();
-    terminal.adjustkeysize();
+    terminal.start();
     return app.exec();
 }

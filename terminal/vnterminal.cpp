@@ -7,6 +7,7 @@
 #include "commandrun.h"
 #include "outputview.h"
 #include "pagestep.h"
+#include "programwindow.h"
 #include "zoomstep.h"
 #include "screencapture.h"
 
@@ -530,4 +531,10 @@ void VNTerminal::on_listWidget_clicked(const QModelIndex &index)
     const QListWidgetItem *item = ui->listWidget->currentItem();
     if (item)
         ui->lineEdit->setText(item->text());
+}
+
+void VNTerminal::start()
+{
+    ProgramWindow::show(this);
+    adjustkeysize();
 }

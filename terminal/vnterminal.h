@@ -24,6 +24,8 @@ public:
     explicit VNTerminal(QWidget *parent = nullptr);
     ~VNTerminal() override;
 
+    // The window as the program shows it: full-screen, its keys fitted to the screen.
+    void start();
     void adjustkeysize();
 
 private slots:

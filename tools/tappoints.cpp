@@ -10,12 +10,6 @@
 
 #include <cstdio>
 
-void TapPoints::makeFullScreen(QMainWindow *window)
-{
-    window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setWindowState(Qt::WindowFullScreen);
-}
-
 bool TapPoints::waitForFullScreen(QMainWindow *window, QString *error)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();

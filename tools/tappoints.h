@@ -18,7 +18,6 @@ class QWidget;
 class TapPoints
 {
 public:
-    static void makeFullScreen(QMainWindow *window);
     // The window manager gives the window the whole screen a moment after it is
     // mapped; positions read before that would be those of the design size.
     static bool waitForFullScreen(QMainWindow *window, QString *error);

@@ -89,13 +89,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     VornMenu window;
-    TapPoints::makeFullScreen(&window);
-    // The settings of the environment the chooser itself would start with.
-    window.readEnvironment();
     // The auto-selection timer is never started here, so its options do nothing.
-    window.addArguments(QCoreApplication::arguments());
-    window.show();
-    window.setTextEditHeight();
+    window.start(QCoreApplication::arguments());
 
     QString error;
     QMap<QString, QPoint> points;

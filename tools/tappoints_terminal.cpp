@@ -10,9 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     VNTerminal window;
-    TapPoints::makeFullScreen(&window);
-    window.show();
-    window.adjustkeysize();
+    window.start();
 
     QString error;
     QMap<QString, QPoint> points;

@@ -12,10 +12,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     VornMessage window;
-    TapPoints::makeFullScreen(&window);
-    window.puttext("x");
-    window.show();
-    window.adjustfontsize();
+    window.start({"vornmessage", "x"});
 
     QString error;
     QMap<QString, QPoint> points;

@@ -26,17 +26,12 @@ Target targetOf(QWidget *widget, const QRect &rect)
 MenuLayout::MenuLayout(const QStringList &arguments, const QByteArray &mode)
     : modeSet(qputenv("vornmenuMode", mode))
 {
-    menu.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    menu.setWindowState(Qt::WindowFullScreen);
-    menu.readEnvironment();
-    menu.addArguments(QStringList("vornmenu") + arguments);
-    menu.show();
+    menu.start(QStringList("vornmenu") + arguments);
     if (!QTest::qWaitForWindowExposed(&menu))
         qWarning("the layout window is not exposed");
     [this] {
         QTRY_COMPARE_WITH_TIMEOUT(menu.geometry(), QGuiApplication::primaryScreen()->geometry(), 10000);
     }();
-    menu.setTextEditHeight();
     // The rows move below the information area once the layout has given it its
     // height.
     QTextEdit *info = menu.findChild<QTextEdit *>("textEdit");

@@ -3,6 +3,7 @@
 // and stays small, and "close" ends it with 0. Files of a book's size are made at
 // test time in the build tree. What the program shows is compared with the same
 // window built first in this process on the same screen, given the same input.
+#include "bigtext.h"
 #include "mytextedit.h"
 #include "processtable.h"
 #include "programrun.h"
@@ -15,7 +16,6 @@
 #include <QDir>
 #include <QFrame>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -26,51 +26,10 @@ namespace {
 
 const qint64 memoryBound = 150 * 1024 * 1024;
 
-// Lines of about 28 bytes, or words to a 100 MB book, written in large blocks.
-bool writeText(const QString &path, bool book)
-{
-    static const char *const words[] = {"the", "reader", "keeps", "whole", "books", "and",
-                                        "logs", "on", "such", "a", "device"};
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    qint64 written = 0;
-    for (int i = 1; book ? written + block.size() < 100 * 1024 * 1024 : i <= 1000000; ++i) {
-        block += "line " + QByteArray::number(i).rightJustified(8, '0');
-        for (int w = 0; book && w < 4 + i % 5; ++w)
-            block += QByteArray(" ") + words[(i + w) % 11];
-        block += " of a long text\n";
-        if (block.size() > (1 << 20)) {
-            if (file.write(block) != block.size())
-                return false;
-            written += block.size();
-            block.clear();
-        }
-    }
-    return file.write(block) == block.size();
-}
-
 // The number of the "line N" shown in a paragraph, or -1.
 int lineNumber(const QString &paragraph)
 {
     return paragraph.startsWith("line ") ? paragraph.mid(5, 8).toInt() : -1;
-}
-
-qint64 cpuTicks(qint64 pid)
-{
-    const QList<QByteArray> fields = ProcessTable::entry(pid, "stat").split(')').value(1).split(' ');
-    // utime and stime, the 14th and 15th fields, after the name in parentheses.
-    return fields.value(12).toLongLong() + fields.value(13).toLongLong();
-}
-
-qint64 peakMemory(qint64 pid)
-{
-    for (const QByteArray &line : ProcessTable::entry(pid, "status").split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
 }
 
 } // namespace
@@ -105,11 +64,7 @@ void tst_VornMessageFiles::initTestCase()
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     // Where the button bar and its "close" are, and how the bar looks.
     VornMessage window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setWindowState(Qt::WindowFullScreen);
-    window.setGeometry(window.screen()->geometry());
-    window.show();
-    window.adjustfontsize();
+    window.start({"vornmessage"});
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QFrame *frame = window.findChild<QFrame *>("frame");
     frame->show();
@@ -125,10 +80,10 @@ void tst_VornMessageFiles::initTestCase()
 bool tst_VornMessageFiles::idleAndSmall(qint64 pid)
 {
     QTest::qWait(2000);
-    const qint64 before = cpuTicks(pid);
+    const qint64 before = ProcessTable::cpuTicks(pid);
     QTest::qWait(2000);
-    const qint64 ticks = cpuTicks(pid) - before;
-    const qint64 peak = peakMemory(pid);
+    const qint64 ticks = ProcessTable::cpuTicks(pid) - before;
+    const qint64 peak = ProcessTable::peakMemory(pid);
     qInfo("busy for %lld ticks in two idle seconds; peak memory %lld MiB", ticks, peak >> 20);
     // A tick or two for the odd event; a loop in the background takes 200.
     return ticks <= 5 && peak > 0 && peak < memoryBound;
@@ -149,7 +104,7 @@ void tst_VornMessageFiles::largeFile()
     QTemporaryDir dir(QDir(TEST_OUTPUT_DIR).filePath("large-XXXXXX"));
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("large.txt");
-    QVERIFY(writeText(path, book));
+    QVERIFY(book ? BigText::writeBook(path, 100 * 1024 * 1024) : BigText::writeLines(path, 1000000));
 
     QList<QImage> expected;
     QList<QPoint> slider;
@@ -159,12 +114,7 @@ void tst_VornMessageFiles::largeFile()
     int bottomY = 0;
     {
         VornMessage window;
-        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        window.setWindowState(Qt::WindowFullScreen);
-        window.showArguments({"vornmessage", "-f", path});
-        window.setGeometry(window.screen()->geometry());
-        window.show();
-        window.adjustfontsize();
+        window.start({"vornmessage", "-f", path});
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
         const FileLayout *layout = FileLayout::of(view);
@@ -221,7 +171,7 @@ void tst_VornMessageFiles::largeFile()
     QVERIFY(dragFrom(screen, slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
-    QVERIFY(peakMemory(run.pid()) < memoryBound);
+    QVERIFY(ProcessTable::peakMemory(run.pid()) < memoryBound);
     QVERIFY(screen->tap(closeButton));
     QVERIFY(run.finish(10000));
     QVERIFY(run.exitedNormally());

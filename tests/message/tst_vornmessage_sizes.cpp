@@ -10,7 +10,6 @@
 #include <QtTest>
 #include <QFrame>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -61,12 +60,7 @@ void tst_VornMessageSizes::textAndBar()
     QPoint middle, close;
     {
         VornMessage window;
-        window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-        window.setWindowState(Qt::WindowFullScreen);
-        window.showArguments({"vornmessage", "-f", path});
-        window.setGeometry(window.screen()->geometry());
-        window.show();
-        window.adjustfontsize();
+        window.start({"vornmessage", "-f", path});
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.geometry(), QRect(QPoint(0, 0), screen->size()));
         QTextEdit *view = window.findChild<QTextEdit *>("textEdit");

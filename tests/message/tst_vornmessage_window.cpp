@@ -2,6 +2,7 @@
 // would. The same window is first built in this process on the same screen; what
 // it shows after each tap is what the program must show after the same tap. Files
 // in UTF-8 and in Latin-1 show what the same text given as words shows.
+#include "bigtext.h"
 #include "mytextedit.h"
 #include "programrun.h"
 #include "screenimage.h"
@@ -11,7 +12,6 @@
 #include <QtTest>
 #include <QDir>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -39,8 +39,6 @@ private slots:
     void encodedFile();
 
 private:
-    // The window as main() shows it, with the given arguments after the program.
-    static void showWindow(VornMessage *window, const QStringList &arguments);
     // Ends the program by its bar's "close"; the bar must be hidden.
     bool closeProgram(ProgramRun *run);
 
@@ -58,28 +56,15 @@ void tst_VornMessageWindow::initTestCase()
     QVERIFY(dir.isValid());
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     path = dir.filePath("long.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= 400; ++i)
-        file.write(QString("line %1 of a long file\n").arg(i).toLatin1());
+    QVERIFY(BigText::writeLines(path, 400));
 
     VornMessage window;
-    showWindow(&window, {});
+    window.start({"vornmessage"});
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.findChild<QWidget *>("frame")->show();
     QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
     QTRY_VERIFY(close->isVisible());
     closeButton = close->mapToGlobal(close->rect().center());
-}
-
-void tst_VornMessageWindow::showWindow(VornMessage *window, const QStringList &arguments)
-{
-    window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window->setWindowState(Qt::WindowFullScreen);
-    window->showArguments(QStringList{"vornmessage"} + arguments);
-    window->setGeometry(window->screen()->geometry());
-    window->show();
-    window->adjustfontsize();
 }
 
 bool tst_VornMessageWindow::closeProgram(ProgramRun *run)
@@ -95,7 +80,7 @@ bool tst_VornMessageWindow::closeProgram(ProgramRun *run)
 bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *pictures)
 {
     VornMessage window;
-    showWindow(&window, {"-f", path});
+    window.start({"vornmessage", "-f", path});
     MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
     QScrollBar *bar = view->verticalScrollBar();
     [&] {
@@ -185,7 +170,7 @@ void tst_VornMessageWindow::quickTapsAreTwoTaps()
     QImage expected;
     {
         VornMessage window;
-        showWindow(&window, {"-f", path});
+        window.start({"vornmessage", "-f", path});
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QScrollBar *bar = window.findChild<MyTextEdit *>("textEdit")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
@@ -242,7 +227,7 @@ void tst_VornMessageWindow::encodedFile()
     QImage expected;
     {
         VornMessage window;
-        showWindow(&window, {});
+        window.start({"vornmessage"});
         window.puttext(text);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         expected = ScreenImage::settled();

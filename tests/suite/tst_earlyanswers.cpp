@@ -134,12 +134,12 @@ void tst_EarlyAnswers::manualPagesNameTheVersion_data()
     QTest::newRow("vornmessage(1)") << "vornmessage.1";
 }
 
-// A manual page's title line names the suite's version as --version prints it, so a
-// new version that forgets the pages shows here.
+// A manual page's title line, as the build made it, names the suite's version as
+// --version prints it.
 void tst_EarlyAnswers::manualPagesNameTheVersion()
 {
     QFETCH(QString, page);
-    QFile file(SOURCE_ROOT "/man/" + page);
+    QFile file(BUILD_ROOT "/man/" + page);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray title = file.readLine();
     QVERIFY2(title.startsWith(".TH ") && title.contains("\"vorn " VORN_VERSION "\""), title.constData());

@@ -28,6 +28,7 @@ private slots:
     void programsFromOwnDirectory();
     void failedPowerOff();
     void missingChooser();
+    void menuArgumentsForTools();
     void signalledPrograms_data();
     void signalledPrograms();
     void signalForTheLoopAlone_data();
@@ -265,6 +266,18 @@ void tst_StartLoop::missingChooser()
     QCOMPARE(m_exitCode, 1);
     QVERIFY(m_error.contains("no vornmenu"));
     QCOMPARE(log(), QStringList());
+}
+
+// The demo and the benchmarks show the loop's menu through scripts/menu-arguments.sh.
+void tst_StartLoop::menuArgumentsForTools()
+{
+    QProcess script;
+    script.start(SOURCE_ROOT "/scripts/menu-arguments.sh", QStringList());
+    QVERIFY(script.waitForFinished(30000));
+    QCOMPARE(script.exitCode(), 0);
+    const QByteArray printed = script.readAllStandardOutput();
+    QVERIFY(printed.endsWith('\n'));
+    QCOMPARE(QString::fromLatin1(printed).replace('\n', '|'), QString(menuArguments));
 }
 
 void tst_StartLoop::signalledPrograms_data()

@@ -13,7 +13,6 @@
 #include <QtTest>
 #include <QApplication>
 #include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -132,11 +131,7 @@ QImage tst_StartScript::readingPage(QRect *area)
 {
     VornMessage model;
     model.setAttribute(Qt::WA_DontShowOnScreen);
-    model.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    model.showArguments({"vornmessage", "-f", SOURCE_ROOT "/device/reading.txt"});
-    model.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    model.show();
-    model.adjustfontsize();
+    model.start({"vornmessage", "-f", SOURCE_ROOT "/device/reading.txt"});
     QCoreApplication::processEvents();
     QWidget *text = model.findChild<QTextEdit *>("textEdit")->viewport();
     *area = QRect(text->mapToGlobal(QPoint(0, 0)), text->size());

@@ -17,10 +17,14 @@ struct Stat
         if (open < 0 || close < open)
             return;
         name = QString::fromLatin1(line.mid(open + 1, close - open - 1));
-        parent = line.mid(close + 2).split(' ').value(1).toLongLong();
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        parent = fields.value(1).toLongLong();
+        // utime and stime, the 14th and 15th fields of the line.
+        ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
     }
     QString name;
     qint64 parent = 0;
+    qint64 ticks = 0;
 };
 
 QString exeTarget(qint64 pid)
@@ -123,4 +127,19 @@ qint64 ProcessTable::contextSwitches(qint64 pid)
         }
     }
     return switches;
+}
+
+qint64 ProcessTable::cpuTicks(qint64 pid)
+{
+    return Stat(entry(pid, "stat")).ticks;
+}
+
+qint64 ProcessTable::peakMemory(qint64 pid)
+{
+    const QList<QByteArray> lines = entry(pid, "status").split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
 }

@@ -28,6 +28,10 @@ public:
     // How often the process's threads have been switched out so far, willingly or
     // not: every time one of them woke up, at least once.
     static qint64 contextSwitches(qint64 pid);
+    // The processor time the process has used so far, user and system together, in
+    // clock ticks; and the peak of its resident memory in bytes (-1: it is gone).
+    static qint64 cpuTicks(qint64 pid);
+    static qint64 peakMemory(qint64 pid);
 };
 
 #endif

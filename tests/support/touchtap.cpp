@@ -1,5 +1,7 @@
 #include "touchtap.h"
 
+#include "programwindow.h"
+
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
@@ -61,7 +63,7 @@ bool TouchTap::showOnScreen(QWidget *window, const QSize &size)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // Frameless, as the programs' windows are, so that no frame lies off the screen.
-    window->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    window->setWindowFlags(ProgramWindow::flags());
     window->setGeometry(QRect(screen.topLeft(), size));
     window->show();
     return QTest::qWaitForWindowExposed(window) && screen.contains(window->frameGeometry());

@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -75,10 +74,7 @@ void tst_VNTerminalSizes::initTestCase()
     // Built as main() builds it, at the screen's size.
     m_terminal = new VNTerminal;
     m_terminal->setAttribute(Qt::WA_DontShowOnScreen);
-    m_terminal->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_terminal->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    m_terminal->show();
-    m_terminal->adjustkeysize();
+    m_terminal->start();
     QCOMPARE(m_terminal->size(), m_screen->size());
 }
 

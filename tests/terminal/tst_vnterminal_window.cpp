@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -105,10 +104,7 @@ void tst_VNTerminalWindow::initTestCase()
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     m_model.reset(new VNTerminal);
     m_model->setAttribute(Qt::WA_DontShowOnScreen);
-    m_model->setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    m_model->setGeometry(QGuiApplication::primaryScreen()->geometry());
-    m_model->show();
-    m_model->adjustkeysize();
+    m_model->start();
     QCOMPARE(m_model->size(), m_screen->size());
 }
 

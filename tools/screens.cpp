@@ -11,13 +11,14 @@
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QProcess>
 #include <QThread>
 
 #include <cstdio>
 
 namespace {
 
-const QStringList panelSizes = {"600x800", "758x1024", "1072x1448", "1404x1872", "800x600", "1024x758"};
+const QStringList panelSizes = QString(VORN_PANEL_SIZES).split(',');
 
 // The screens of a row, in the order the page shows them, with their captions.
 const QList<QPair<QString, QString>> screens = {
@@ -33,8 +34,15 @@ const QList<QPair<QString, QString>> screens = {
     {"viewer-bar", "viewer page with its bar"},
 };
 
-const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
-                               "-infotext=Choose_an_action"};
+// The menu of the device's start-up loop, as scripts/menu-arguments.sh reads it from
+// device/start.sh.
+QStringList deviceMenu()
+{
+    QProcess script;
+    script.start(SOURCE_ROOT "/scripts/menu-arguments.sh", QStringList());
+    script.waitForFinished(30000);
+    return QString::fromLocal8Bit(script.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
 
 class Gallery
 {
@@ -149,9 +157,12 @@ bool Gallery::finish(ProgramRun *run)
 
 bool Gallery::menu(bool developer)
 {
-    if (!readTapPoints("tappoints-menu", menuItems, developer))
+    const QStringList items = deviceMenu();
+    if (items.isEmpty())
+        return fail("no menu in device/start.sh");
+    if (!readTapPoints("tappoints-menu", items, developer))
         return false;
-    ProgramRun run(VORNMENU_PATH, menuItems, environment(developer));
+    ProgramRun run(VORNMENU_PATH, items, environment(developer));
     if (!run.start() || !m_screen->waitForWindow(run.pid()))
         return fail("the menu does not show");
     if (!developer && !save("menu"))

@@ -15,7 +15,9 @@
 //
 // "-" where a program has no such action, ">" where it did not come within the
 // time allowed. Usage: bench_message_files [rounds [program]], the program being
-// one of the names in the table's first column, to measure that one alone.
+// one of the names in the table's first column, to measure that one alone. With
+// VORN_BENCH_QUICK=1, the smallest file alone.
+#include "bigtext.h"
 #include "processtable.h"
 #include "screenimage.h"
 #include "xscreen.h"
@@ -50,43 +52,6 @@ struct Figures {
     double ready = -1, idle = -1, wait = -1, middle = -1, end = -1, zoom = -1;
     double peak = -1;
 };
-
-bool writeText(const QString &path, int lines, qint64 bytes)
-{
-    static const char *const words[] = {"the", "reader", "keeps", "whole", "books", "and",
-                                        "logs", "on", "such", "a", "device"};
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block;
-    qint64 written = 0;
-    for (int i = 1; lines > 0 ? i <= lines : written + block.size() < bytes; ++i) {
-        block += "line " + QByteArray::number(i).rightJustified(8, '0');
-        for (int w = 0; bytes > 0 && w < 4 + i % 5; ++w)
-            block += QByteArray(" ") + words[(i + w) % 11];
-        block += " of a long text\n";
-        if (block.size() > (1 << 20)) {
-            written += file.write(block);
-            block.clear();
-        }
-    }
-    return file.write(block) == block.size();
-}
-
-qint64 cpuTicks(qint64 pid)
-{
-    const QList<QByteArray> fields = ProcessTable::entry(pid, "stat").split(')').value(1).split(' ');
-    return fields.value(12).toLongLong() + fields.value(13).toLongLong();
-}
-
-double peakMiB(qint64 pid)
-{
-    for (const QByteArray &line : ProcessTable::entry(pid, "status").split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return -1;
-}
 
 bool hasText(const QImage &image)
 {
@@ -189,7 +154,7 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
     }
 
     // Idle: a second without processor time; wheel turns meanwhile, if asked.
-    qint64 ticks = cpuTicks(pid);
+    qint64 ticks = ProcessTable::cpuTicks(pid);
     double quietSince = seconds();
     bool down = false;
     while (f.ready >= 0 && seconds() < timeLimit) {
@@ -201,7 +166,7 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
         } else {
             QThread::msleep(20);
         }
-        const qint64 now = cpuTicks(pid);
+        const qint64 now = ProcessTable::cpuTicks(pid);
         if (now != ticks) {
             ticks = now;
             quietSince = seconds();
@@ -255,7 +220,9 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
             f.zoom = untilChanged(before, 10);
         }
     }
-    f.peak = peakMiB(pid);
+    const qint64 peak = ProcessTable::peakMemory(pid);
+    if (peak > 0)
+        f.peak = peak / (1024.0 * 1024);
     process.kill();
     process.waitForFinished(10000);
     return f;
@@ -307,12 +274,17 @@ int main(int argc, char *argv[])
     const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 3;
 
     QTemporaryDir dir(QDir(QCoreApplication::applicationDirPath()).filePath("bench-files-XXXXXX"));
-    struct File { QString name; QString path; };
-    const QList<File> files = {{"200,000 lines", dir.filePath("200k.txt")},
-                               {"1,000,000 lines", dir.filePath("1m.txt")},
-                               {"100 MB text", dir.filePath("100mb.txt")}};
-    if (!writeText(files.at(0).path, 200000, 0) || !writeText(files.at(1).path, 1000000, 0)
-            || !writeText(files.at(2).path, 0, 100 * 1024 * 1024)) {
+    // Numbered lines, or a book of this many bytes.
+    struct File { QString name; QString path; int lines; qint64 bytes; };
+    QList<File> files = {{"200,000 lines", dir.filePath("200k.txt"), 200000, 0},
+                         {"1,000,000 lines", dir.filePath("1m.txt"), 1000000, 0},
+                         {"100 MB text", dir.filePath("100mb.txt"), 0, 100 * 1024 * 1024}};
+    if (qEnvironmentVariable("VORN_BENCH_QUICK") == "1")
+        files = files.mid(0, 1);
+    const auto written = [](const File &file) {
+        return file.lines > 0 ? BigText::writeLines(file.path, file.lines) : BigText::writeBook(file.path, file.bytes);
+    };
+    if (!std::all_of(files.cbegin(), files.cend(), written)) {
         std::printf("bench: cannot write the files\n");
         return 0;
     }

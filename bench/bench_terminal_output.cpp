@@ -2,8 +2,9 @@
 // against QPlainTextEdit::setPlainText of the same bytes in the same run, and
 // against appending the four pieces one by one.
 //
-// Each figure is the best of a few runs: from the bytes to the view painted once,
-// with the view already on the screen at the device's size.
+// Each figure is the best of a few runs (or of as many as the one argument says):
+// from the bytes to the view painted once, with the view already on the screen at
+// the device's size.
 #include "outputview.h"
 #include "vnterminal.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -48,6 +50,7 @@ double bestOf(int runs, const std::function<void()> &prepare, const std::functio
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int rounds = argc > 1 ? qMax(1, atoi(argv[1])) : 0;
 
     VNTerminal terminal;
     terminal.resize(600, 800);
@@ -71,7 +74,7 @@ int main(int argc, char *argv[])
 
     for (const int lines : { 100000, 1000000 }) {
         const QByteArray bytes = seq(lines);
-        const int runs = lines > 100000 ? 3 : 5;
+        const int runs = rounds > 0 ? rounds : lines > 100000 ? 3 : 5;
         const double terminalTime = bestOf(runs, clearView, [&] {
             OutputView::show(view, bytes, QByteArray());
             view->viewport()->repaint();
