@@ -1,5 +1,6 @@
 #include "textloader.h"
 
+#include "textguard.h"
 #include "windowlayout.h"
 
 #include <QTextCursor>
@@ -19,9 +20,10 @@ void TextLoader::setText(QTextEdit *view, const QString &text)
     const auto loaders = view->findChildren<TextLoader *>(QString(), Qt::FindDirectChildrenOnly);
     qDeleteAll(loaders);
 
-    const int firstEnd = Qt::mightBeRichText(text) ? text.size() : sliceEnd(text, 0);
+    view->setWordWrapMode(TextGuard::wrapMode(text));
+    const int firstEnd = TextGuard::isRichText(text) ? text.size() : sliceEnd(text, 0);
     if (firstEnd == text.size()) {
-        view->setText(text);
+        TextGuard::setText(view, text);
         return;
     }
     view->setPlainText(text.left(firstEnd));

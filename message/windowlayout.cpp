@@ -1,6 +1,7 @@
 #include "windowlayout.h"
 
 #include "textfeed.h"
+#include "textguard.h"
 #include "textloader.h"
 
 #include <QElapsedTimer>
@@ -31,7 +32,7 @@ bool richText(const TextFeed *feed, QString *text)
     if (feed->index().size() > WindowLayout::richLimit)
         return false;
     *text = feed->text();
-    return Qt::mightBeRichText(*text);
+    return TextGuard::isRichText(*text);
 }
 
 } // namespace

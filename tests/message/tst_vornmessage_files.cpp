@@ -66,15 +66,6 @@ qint64 cpuTicks(qint64 pid)
     return fields.value(12).toLongLong() + fields.value(13).toLongLong();
 }
 
-qint64 peakMemory(qint64 pid)
-{
-    for (const QByteArray &line : ProcessTable::entry(pid, "status").split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
-}
-
 } // namespace
 
 class tst_VornMessageFiles : public QObject
@@ -161,7 +152,7 @@ bool tst_VornMessageFiles::idleAndSmall(qint64 pid)
     const qint64 before = cpuTicks(pid);
     QTest::qWait(2000);
     const qint64 ticks = cpuTicks(pid) - before;
-    const qint64 peak = peakMemory(pid);
+    const qint64 peak = ProcessTable::peakMemory(pid);
     qInfo("busy for %lld ticks in two idle seconds; peak memory %lld MiB", ticks, peak >> 20);
     // A tick or two for the odd event; a loop in the background takes 200.
     return ticks <= 5 && peak > 0 && peak < memoryBound;
@@ -254,7 +245,7 @@ void tst_VornMessageFiles::largeFile()
     QVERIFY(dragFrom(slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
-    QVERIFY(peakMemory(run.pid()) < memoryBound);
+    QVERIFY(ProcessTable::peakMemory(run.pid()) < memoryBound);
     QVERIFY(screen->tap(closeButton));
     QVERIFY(run.finish(10000));
     QVERIFY(run.exitedNormally());

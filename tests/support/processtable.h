@@ -28,6 +28,11 @@ public:
     // How often the process's threads have been switched out so far, willingly or
     // not: every time one of them woke up, at least once.
     static qint64 contextSwitches(qint64 pid);
+    // The most resident memory the process has taken so far, in bytes; -1 if gone.
+    static qint64 peakMemory(qint64 pid);
+    // The same for the largest of this process's children that have ended and been
+    // waited for (and theirs): a program's peak after its end.
+    static qint64 largestEndedChild();
 };
 
 #endif
