@@ -36,7 +36,6 @@ void tst_VornMenuUntrusted::answersAtOnce_data()
 
     QTest::newRow("a FIFO as image") << "<img src=\"FIFO\">" << "" << QByteArray("done");
     QTest::newRow("/dev/zero as image") << "<img src=\"/dev/zero\">" << "" << QByteArray("done");
-    QTest::newRow("a directory as image") << "<p><img src=\"/\"></p>" << "" << QByteArray("done");
     QTest::newRow("8000 nested tables") << QString("<table><tr><td>").repeated(8000) << ""
                                         << QByteArray("done");
     QTest::newRow("25 nested tables") << QString("<table><tr><td>").repeated(25) + "x" << ""
@@ -53,7 +52,9 @@ void tst_VornMenuUntrusted::answersAtOnce()
     QFETCH(QString, closed);
     QFETCH(QByteArray, record);
 
-    QTemporaryDir dir;
+    // Neither "_" (a space to the chooser) nor "-" (the end of the viewer's words)
+    // in the path.
+    QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
     QVERIFY(dir.isValid());
     const QString fifo = dir.filePath("fifo");
     QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);

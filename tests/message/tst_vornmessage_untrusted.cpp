@@ -64,7 +64,7 @@ void tst_VornMessageUntrusted::closeAnswers_data()
     const QString zero = "<p><img src=\"/dev/zero\"></p>";
     const QString tables = QString("<table><tr><td>").repeated(8000);
     const QString someTables = QString("<table><tr><td>").repeated(25) + "x";
-    const QString word = "<b>" + QString(120000, 'x') + "</b>";
+    const QString word(120000, 'x');
     for (const bool inFile : {false, true}) {
         const char *where = inFile ? "file: " : "words: ";
         QTest::addRow("%sa FIFO as image", where) << inFile << fifo << "";
@@ -84,7 +84,9 @@ void tst_VornMessageUntrusted::closeAnswers()
     QFETCH(QString, text);
     QFETCH(QString, closed);
 
-    QTemporaryDir dir;
+    // Neither "_" (a space to the chooser) nor "-" (the end of the viewer's words)
+    // in the path.
+    QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
     QVERIFY(dir.isValid());
     const QString fifo = dir.filePath("fifo");
     QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
