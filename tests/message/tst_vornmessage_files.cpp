@@ -8,6 +8,7 @@
 #include "programrun.h"
 #include "screenimage.h"
 #include "textfeed.h"
+#include "viewerbar.h"
 #include "vornmessage.h"
 #include "windowlayout.h"
 #include "xscreen.h"
@@ -91,29 +92,13 @@ private:
     bool idleAndSmall(qint64 pid);
 
     XScreen *screen;
-    QPoint closeButton;
-    QRect barArea;
-    QImage barShown;
+    ViewerBar bar;
 };
 
 void tst_VornMessageFiles::initTestCase()
 {
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
-    // Where the button bar and its "close" are, and how the bar looks.
-    VornMessage window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setWindowState(Qt::WindowFullScreen);
-    window.setGeometry(window.screen()->geometry());
-    window.show();
-    window.adjustfontsize();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QFrame *frame = window.findChild<QFrame *>("frame");
-    frame->show();
-    QTRY_VERIFY(frame->isVisible());
-    QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
-    closeButton = close->mapToGlobal(close->rect().center());
-    barArea = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-    barShown = ScreenImage::settled(barArea);
+    QVERIFY(bar.measure());
 }
 
 QPoint tst_VornMessageFiles::handleCentre(QScrollBar *bar)
@@ -246,7 +231,7 @@ void tst_VornMessageFiles::largeFile()
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
     QVERIFY(ProcessTable::peakMemory(run.pid()) < memoryBound);
-    QVERIFY(screen->tap(closeButton));
+    QVERIFY(screen->tap(bar.closeButton));
     QVERIFY(run.finish(10000));
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
@@ -283,9 +268,9 @@ void tst_VornMessageFiles::specialFile()
         QVERIFY(run.process().write("piped text\n") > 0);
     QVERIFY(screen->waitForWindow(run.pid()));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(barArea) == barShown, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(bar.area) == bar.shown, 10000);
     QVERIFY(idleAndSmall(run.pid()));
-    QVERIFY(screen->tap(closeButton));
+    QVERIFY(screen->tap(bar.closeButton));
     QVERIFY(run.finish(10000));
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);

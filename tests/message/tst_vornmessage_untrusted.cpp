@@ -7,13 +7,10 @@
 #include "programrun.h"
 #include "sanitizer.h"
 #include "screenimage.h"
-#include "vornmessage.h"
+#include "viewerbar.h"
 #include "xscreen.h"
 
 #include <QtTest>
-#include <QFrame>
-#include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -32,26 +29,12 @@ private slots:
 
 private:
     XScreen *screen;
-    QPoint closeButton;
-    QRect barArea;
-    QImage barShown;
+    ViewerBar bar;
 };
 
 void tst_VornMessageUntrusted::initTestCase()
 {
-    VornMessage window;
-    window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    window.setGeometry(window.screen()->geometry());
-    window.show();
-    window.adjustfontsize();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QFrame *frame = window.findChild<QFrame *>("frame");
-    frame->show();
-    QTRY_VERIFY(frame->isVisible());
-    QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
-    closeButton = close->mapToGlobal(close->rect().center());
-    barArea = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-    barShown = ScreenImage::settled(barArea);
+    QVERIFY(bar.measure());
 }
 
 void tst_VornMessageUntrusted::closeAnswers_data()
@@ -107,9 +90,9 @@ void tst_VornMessageUntrusted::closeAnswers()
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid(), 5000));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(barArea) == barShown, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(bar.area) == bar.shown, 5000);
     const qint64 peak = ProcessTable::peakMemory(run.pid());
-    QVERIFY(screen->tap(closeButton));
+    QVERIFY(screen->tap(bar.closeButton));
     QVERIFY(run.finish(qMax(qint64(1), 5000 - clock.elapsed())));
     qInfo("closed %lld ms after the start", clock.elapsed());
     QVERIFY(run.exitedNormally());
