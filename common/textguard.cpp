@@ -2,6 +2,7 @@
 
 #include "guardeddocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVector>
@@ -183,6 +184,9 @@ void TextGuard::guard(QTextEdit *view)
     document->setDefaultFont(current->defaultFont());
     document->setUndoRedoEnabled(current->isUndoRedoEnabled());
     view->setDocument(document);
+    // As QTextEdit sets up its own document: images are scaled to the screen's
+    // resolution as they are there.
+    document->documentLayout()->setPaintDevice(view->viewport());
 }
 
 void TextGuard::setText(QTextEdit *view, const QString &text)

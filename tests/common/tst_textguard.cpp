@@ -21,6 +21,8 @@ private slots:
     void markupFits();
     void resources_data();
     void resources();
+    void harmlessMarkupAsBefore_data();
+    void harmlessMarkupAsBefore();
     void deepMarkupShownAsWritten();
     void appendKeepsParagraphs();
 };
@@ -103,6 +105,45 @@ void tst_TextGuard::resources()
     const QImage missing(":/qt-project.org/styles/commonstyle/images/file-16.png");
     QVERIFY(!missing.isNull());
     QCOMPARE(image.convertToFormat(QImage::Format_ARGB32_Premultiplied) != missing.convertToFormat(QImage::Format_ARGB32_Premultiplied), shown);
+}
+
+void tst_TextGuard::harmlessMarkupAsBefore_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("bold") << "<b>Saved</b> and plain";
+    QTest::newRow("font size and breaks")
+            << "<font size=10>This is an emergency exit.<br>Use it only as a last resort.<br>Continue?</font>";
+    QTest::newRow("a table") << "<table border=1><tr><td>a</td><td><b>b</b></td></tr><tr><td>c</td><td>d</td></tr></table>";
+    QTest::newRow("two tables nested") << "<table border=1><tr><td><table border=1><tr><td>x</td></tr></table></td></tr></table>";
+    QTest::newRow("an image from a file") << "<p>before <img src=\"PNG\"> after</p>";
+    QTest::newRow("a scaled image from a file URL") << "<img src=\"file:PNG\" width=80 height=20>";
+    QTest::newRow("a missing image") << "<img src=\"/nonexistent.png\">";
+}
+
+// What scripts show today looks the same in a guarded view as in the toolkit's own.
+void tst_TextGuard::harmlessMarkupAsBefore()
+{
+    QFETCH(QString, text);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(dir.filePath("small.png"), "png"));
+    text.replace("PNG", dir.filePath("small.png"));
+
+    QTextEdit toolkit;
+    toolkit.setText(text);
+    QTextEdit guarded;
+    TextGuard::setText(&guarded, text);
+    QVERIFY(qobject_cast<GuardedDocument *>(guarded.document()));
+    for (QTextEdit *view : {&toolkit, &guarded}) {
+        view->resize(400, 300);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    QCOMPARE(guarded.grab().toImage(), toolkit.grab().toImage());
 }
 
 // Markup whose layout would recurse thousands deep is laid out as plain text.
