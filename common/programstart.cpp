@@ -6,12 +6,19 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QScreen>
+#include <QString>
+#include <QStringList>
 #include <QStyleHints>
 #include <QTimer>
+#include <QVector>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,9 +34,133 @@ const char glIntegrationVariable[] = "QT_XCB_GL_INTEGRATION";
 bool glIntegrationChosenHere = false;
 bool glIntegrationWasSet = false; // to an empty value, which chooses nothing
 
+// Until the platform is up, what the toolkit says is held back: when no platform
+// can start, the toolkit gives several lines and then aborts (qFatal), where a
+// script wants one line and a status. Once it is up, the held lines go out as
+// they would have.
+struct HeldMessage
+{
+    QtMsgType type;
+    const char *file;
+    int line;
+    const char *function;
+    const char *category;
+    QString text;
+};
+const char *programName = "";
+QtMessageHandler previousHandler = nullptr;
+QVector<HeldMessage> heldMessages;
+
+[[noreturn]] void cannotStart(const QString &fatal)
+{
+    QStringList reasons;
+    for (const HeldMessage &held : qAsConst(heldMessages))
+        reasons << held.text.simplified();
+    if (reasons.isEmpty())
+        reasons << fatal.section('\n', 0, 0).simplified();
+    const QByteArray line = QByteArray(programName) + ": cannot start: "
+            + reasons.join("; ").toLocal8Bit() + '\n';
+    const ssize_t ignored = write(STDERR_FILENO, line.constData(), size_t(line.size()));
+    Q_UNUSED(ignored);
+    // No abort, so no core file; the empty record is all a script reads.
+    _exit(1);
+}
+
+void startMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg)
+        cannotStart(text);
+    heldMessages.append({type, context.file, context.line, context.function, context.category, text});
+}
+
+void releaseMessages()
+{
+    qInstallMessageHandler(previousHandler);
+    const QVector<HeldMessage> held = heldMessages;
+    heldMessages.clear();
+    for (const HeldMessage &message : held) {
+        const QMessageLogContext context(message.file, message.line, message.function, message.category);
+        qt_message_output(message.type, context, message.text);
+    }
+}
+
+// A standard descriptor that the caller closed is given /dev/null, so that no file
+// or connection the program opens takes its number: the X connection on descriptor
+// 1 would otherwise receive the chooser's record.
+void openClosedStandardDescriptors()
+{
+    int null = -1;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1)
+            continue;
+        if (null < 0)
+            null = open("/dev/null", O_RDWR);
+        if (null >= 0 && null != fd)
+            dup2(null, fd);
+    }
+    if (null > STDERR_FILENO)
+        close(null);
+}
+
+// The options that the toolkit's application objects take out of the command line
+// before the program sees it (QGuiApplication and QApplication), and whether each
+// takes the next argument as its value. Qt also reads them with two dashes.
+bool isToolkitOption(const char *argument, bool *takesValue)
+{
+    static const struct { const char *name; bool value; } options[] = {
+        { "platform", true }, { "platformpluginpath", true }, { "platformtheme", true },
+        { "plugin", true }, { "qwindowgeometry", true }, { "qwindowicon", true },
+        { "qwindowtitle", true }, { "session", true }, { "display", true },
+        { "geometry", true }, { "style", true }, { "stylesheet", true },
+        { "reverse", false }, { "widgetcount", false },
+    };
+    if (argument[0] != '-')
+        return false;
+    const char *name = argument + (argument[1] == '-' ? 2 : 1);
+    for (const auto &option : options) {
+        if (std::strcmp(name, option.name) == 0) {
+            *takesValue = option.value;
+            return true;
+        }
+    }
+    // -style=NAME, -stylesheet=PATH, -qmljsdebugger=...
+    for (const char *prefix : { "style=", "stylesheet=", "qmljsdebugger=" }) {
+        if (std::strncmp(name, prefix, std::strlen(prefix)) == 0) {
+            *takesValue = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The one argument that is not the toolkit's, or null if there are none or more.
+const char *onlyOwnArgument(int argc, char *argv[])
+{
+    const char *own = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        bool takesValue = false;
+        if (isToolkitOption(argv[i], &takesValue)) {
+            if (takesValue)
+                ++i;
+            continue;
+        }
+        if (own)
+            return nullptr;
+        own = argv[i];
+    }
+    return own;
+}
+
 // Runs inside the application object's constructor, once the platform is up.
 void applicationCreated()
 {
+    // A platform that started without a screen (a framebuffer it could not open)
+    // has nothing to show a window on.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+            && !QGuiApplication::primaryScreen())
+        cannotStart(QStringLiteral("no screen"));
+    releaseMessages();
+
     // A blinking text cursor repaints its widget twice a second for as long as the
     // program is open, and on the device every repaint is a refresh of the panel.
     // The cursor stays on instead, steady.
@@ -57,6 +188,8 @@ void applicationCreated()
 
 ProgramStart::Start ProgramStart::prepare(int argc, char *argv[], const char *name, const char *usage)
 {
+    openClosedStandardDescriptors();
+
     // A script that has read what it wanted may close its end of the pipe before we
     // are done; the write then fails and the program goes on to end with status 0,
     // as every program of the suite must. A handler that does nothing, rather than
@@ -70,11 +203,12 @@ ProgramStart::Start ProgramStart::prepare(int argc, char *argv[], const char *na
     action.sa_flags = SA_RESTART;
     sigaction(SIGPIPE, &action, nullptr);
 
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    const char *own = onlyOwnArgument(argc, argv);
+    if (own && std::strcmp(own, "--help") == 0) {
         std::fputs(usage, stdout);
         return Answered;
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (own && std::strcmp(own, "--version") == 0) {
         std::printf("%s (%s) %s\n", name, VORN_SUITE, VORN_VERSION);
         return Answered;
     }
@@ -84,6 +218,8 @@ ProgramStart::Start ProgramStart::prepare(int argc, char *argv[], const char *na
         qputenv(glIntegrationVariable, "none");
         glIntegrationChosenHere = true;
     }
+    programName = name;
+    previousHandler = qInstallMessageHandler(startMessage);
     qAddPreRoutine(applicationCreated);
     return Run;
 }

@@ -1,10 +1,13 @@
-// The chooser's start as main() does it, with any command line and font settings.
+// The chooser's start as main() does it, with any command line and font settings,
+// up to its first picture: the information text is laid out and painted too.
 // Input: zero-byte-separated parts; the first two are vornmenuFontsize and
 // vornmenuMenuBarFontsize, every further part is one argument.
 #include "fuzzapplication.h"
 #include "vornmenu.h"
 
+#include <QImage>
 #include <QLayout>
+#include <QPainter>
 #include <QStringList>
 
 #include <cstdint>
@@ -35,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     menu.layout()->activate();
     menu.setTextEditHeight();
     menu.initAutoSelectionTimer();
+    QImage picture(menu.size(), QImage::Format_RGB32);
+    QPainter painter(&picture);
+    menu.render(&painter);
     return 0;
 }

@@ -24,7 +24,8 @@ const char usage[] =
     "  -autoselectafter=SECONDS   answer by itself after the delay (negative: never)\n"
     "  -autoselectoption=TEXT     what that answer writes\n"
     "  -showresourcefiles=SUFFIX  a row for every resource file with this suffix\n"
-    "  --help, --version          this text, or the version (as the only argument)\n"
+    "  --help, --version          this text, or the version (as the only argument\n"
+    "                             besides the toolkit's own, such as -platform NAME)\n"
     "\n"
     "Environment (an empty variable counts as unset):\n"
     "  vornmenuSleepAfter         milliseconds without paging before the menu runs\n"
@@ -37,7 +38,8 @@ const char usage[] =
     "The record on standard output, without a newline, one byte per character\n"
     "(Latin-1, \"?\" for any other): the tapped row's label with every space written\n"
     "as \"_\" and cut before its first \":\"; \"EXIT\" after the emergency exit; the\n"
-    "-autoselectoption text after the auto-selection. The exit status is always 0.\n";
+    "-autoselectoption text after the auto-selection. The exit status is 0, or 1\n"
+    "when no platform can start (no display, no framebuffer).\n";
 
 } // namespace
 

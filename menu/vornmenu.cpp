@@ -3,6 +3,7 @@
 
 #include "programwindow.h"
 #include "screencapture.h"
+#include "textguard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -53,6 +54,7 @@ VornMenu::VornMenu(QWidget *parent)
     ui->mainToolBar->hide();
     ui->statusBar->hide();
     ui->textEdit->setMaximumHeight(0);
+    TextGuard::guard(ui->textEdit);
 
     infolines = 0;
     autoselectafter = -1;
@@ -206,7 +208,7 @@ void VornMenu::procDashArgument(const QString &argument)
     const QString value = argument.mid(equals + 1);
 
     if (name == "-infotext") {
-        ui->textEdit->append(value);
+        TextGuard::append(ui->textEdit, value);
     } else if (name == "-infolines") {
         infolines = value.toInt(nullptr, 10);
     } else if (name == "-autoselectafter") {
@@ -276,10 +278,11 @@ void VornMenu::on_listWidget_clicked(const QModelIndex &index)
 void VornMenu::exitNow()
 {
     timerStop();
-    QMessageBox box(QMessageBox::Warning, tr("Vorn Menu: Warning"),
-                    tr("<font size=10>This is an emergency exit.<br>"
-                       "Use it only as a last resort.<br>Continue?</font>"),
+    const QString text = tr("<font size=10>This is an emergency exit.<br>"
+                            "Use it only as a last resort.<br>Continue?</font>");
+    QMessageBox box(QMessageBox::Warning, tr("Vorn Menu: Warning"), text,
                     QMessageBox::NoButton, this);
+    box.setTextFormat(TextGuard::format(text));
     box.addButton(tr("No"), QMessageBox::ActionRole);
     QPushButton *yes = box.addButton(tr("Yes"), QMessageBox::ActionRole);
     box.setDefaultButton(yes);
@@ -354,7 +357,11 @@ void VornMenu::answer(const QString &record)
     if (answered)
         return;
     answered = true;
-    const QByteArray bytes = record.toLatin1();
+    // One byte per character: a character outside the Basic Multilingual Plane is
+    // two units of the string but one "?".
+    QByteArray bytes;
+    for (const auto c : record.toUcs4())
+        bytes += c <= 0xff ? char(c) : '?';
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
     std::fflush(stdout);
     QCoreApplication::quit();

@@ -3,6 +3,7 @@
 #include "filefeed.h"
 #include "filelayout.h"
 #include "stringloader.h"
+#include "textguard.h"
 
 #include <QFile>
 #include <QTextDocument>
@@ -65,5 +66,5 @@ bool DisplayChoice::richText(const FileFeed *feed, QString *text)
     if (feed->index().size() > richLimit)
         return false;
     *text = feed->text();
-    return Qt::mightBeRichText(*text);
+    return TextGuard::isRichText(*text);
 }

@@ -15,8 +15,9 @@ const char usage[] =
     "tap on the middle third shows or hides the bar with \"zoom out\", \"close\" and\n"
     "\"zoom in\".\n"
     "\n"
-    "--help or --version as the only argument prints this text or the version.\n"
-    "The exit status is always 0.\n";
+    "--help or --version as the only argument (besides the toolkit's own, such as\n"
+    "-platform NAME) prints this text or the version. The exit status is 0, or 1\n"
+    "when no platform can start (no display, no framebuffer).\n";
 
 } // namespace
 

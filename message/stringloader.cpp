@@ -1,5 +1,7 @@
 #include "stringloader.h"
 
+#include "textguard.h"
+
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -15,9 +17,10 @@ void StringLoader::setText(QTextEdit *view, const QString &text)
 {
     stop(view);
 
-    const int firstEnd = Qt::mightBeRichText(text) ? text.size() : sliceEnd(text, 0);
+    view->setWordWrapMode(TextGuard::wrapMode(text));
+    const int firstEnd = TextGuard::isRichText(text) ? text.size() : sliceEnd(text, 0);
     if (firstEnd == text.size()) {
-        view->setText(text);
+        TextGuard::setText(view, text);
         return;
     }
     view->setPlainText(text.left(firstEnd));

@@ -36,7 +36,8 @@ for target in $targets; do
     mkdir -p "$build/corpus/$target"
     echo "fuzz: $target for $seconds s"
     # shellcheck disable=SC2086
-    if ! "$build/$target" -max_total_time="$seconds" -print_final_stats=1 $options \
+    # An input that takes longer than a few seconds is a finding: a hang.
+    if ! "$build/$target" -max_total_time="$seconds" -timeout=5 -print_final_stats=1 $options \
             -artifact_prefix="$build/findings/$target-" \
             "$build/corpus/$target" "$top/fuzz/corpus/$target"; then
         failed="$failed $target"

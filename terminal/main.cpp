@@ -21,8 +21,10 @@ const char usage[] =
     "  vnt:timeout=MS    the longest wait for a command from now on (-1: no limit)\n"
     "  vnt:fsize=PX      pixel size of the output and history text\n"
     "\n"
-    "The terminal takes no arguments; --help or --version as the only one prints\n"
-    "this text or the version. The exit status is always 0.\n";
+    "The terminal takes no arguments; --help or --version as the only one (besides\n"
+    "the toolkit's own, such as -platform NAME) prints this text or the version.\n"
+    "The exit status is 0, or 1 when no platform can start (no display, no\n"
+    "framebuffer).\n";
 
 } // namespace
 

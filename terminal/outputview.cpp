@@ -1,21 +1,8 @@
 #include "outputview.h"
 
+#include "textguard.h"
+
 #include <QTextEdit>
-
-namespace {
-
-int longestUnbrokenRun(const QString &text)
-{
-    int longest = 0;
-    int run = 0;
-    for (const QChar c : text) {
-        run = c.isSpace() ? 0 : run + 1;
-        longest = qMax(longest, run);
-    }
-    return longest;
-}
-
-} // namespace
 
 QString OutputView::text(const QByteArray &standardOutput, const QByteArray &standardError)
 {
@@ -34,12 +21,7 @@ void OutputView::show(QTextEdit *view, const QByteArray &standardOutput,
                       const QByteArray &standardError)
 {
     const QString all = text(standardOutput, standardError);
-    // Word wrapping searches a run without spaces to its end for every line it
-    // lays out, which takes minutes for a run of a few hundred thousand
-    // characters. Such a run is far wider than the view and is broken anywhere in
-    // either mode, so output that holds one is wrapped anywhere throughout.
-    view->setWordWrapMode(longestUnbrokenRun(all) > maxWordWrappedRun
-                                  ? QTextOption::WrapAnywhere
-                                  : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Output that holds a very long word is wrapped anywhere throughout.
+    view->setWordWrapMode(TextGuard::wrapMode(all));
     view->setPlainText(all);
 }

@@ -12,9 +12,6 @@ class QTextEdit;
 class OutputView
 {
 public:
-    // Output with a longer run of characters without a space is wrapped anywhere.
-    static constexpr int maxWordWrappedRun = 1000;
-
     // The four pieces with one paragraph separator between them.
     static QString text(const QByteArray &standardOutput, const QByteArray &standardError);
     // Replaces what `view` shows with the four pieces.

@@ -57,6 +57,9 @@ void tst_VornMenuProcess::autoSelection_data()
                                         << QByteArray("caf\xe9");
     QTest::newRow("outside Latin-1") << QStringList{"-autoselectafter=0", QString::fromUtf8("-autoselectoption=5\u20ac")}
                                      << QByteArray("5?");
+    QTest::newRow("outside the Basic Multilingual Plane")
+            << QStringList{"-autoselectafter=0", QString::fromUtf8("-autoselectoption=a\U0001F600b")}
+            << QByteArray("a?b");
     QTest::newRow("bad options are ignored")
             << QStringList{"-infotext", "-Infotext=x", "--autoselectoption=y", "-infolines=zz",
                            "-autoselectafter=0", "-autoselectoption=ok"}

@@ -9,6 +9,7 @@
 #include "programrun.h"
 #include "screenimage.h"
 #include "filefeed.h"
+#include "viewerbar.h"
 #include "viewertest.h"
 #include "xscreen.h"
 
@@ -54,25 +55,13 @@ private:
     bool idleAndSmall(qint64 pid);
 
     XScreen *screen;
-    QPoint closeButton;
-    QRect barArea;
-    QImage barShown;
+    ViewerBar buttonBar;
 };
 
 void tst_VornMessageFiles::initTestCase()
 {
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
-    // Where the button bar and its "close" are, and how the bar looks.
-    VornMessage window;
-    window.start({"vornmessage"});
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QFrame *frame = window.findChild<QFrame *>("frame");
-    frame->show();
-    QTRY_VERIFY(frame->isVisible());
-    QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
-    closeButton = close->mapToGlobal(close->rect().center());
-    barArea = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
-    barShown = ScreenImage::settled(barArea);
+    QVERIFY(buttonBar.measure());
 }
 
 // No work left in the background once the window is ready, and the memory that a
@@ -172,7 +161,7 @@ void tst_VornMessageFiles::largeFile()
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
     QVERIFY(ProcessTable::peakMemory(run.pid()) < memoryBound);
-    QVERIFY(screen->tap(closeButton));
+    QVERIFY(screen->tap(buttonBar.closeButton));
     QVERIFY(run.finish(10000));
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
@@ -209,9 +198,9 @@ void tst_VornMessageFiles::specialFile()
         QVERIFY(run.process().write("piped text\n") > 0);
     QVERIFY(screen->waitForWindow(run.pid()));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(barArea) == barShown, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 10000);
     QVERIFY(idleAndSmall(run.pid()));
-    QVERIFY(screen->tap(closeButton));
+    QVERIFY(screen->tap(buttonBar.closeButton));
     QVERIFY(run.finish(10000));
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);

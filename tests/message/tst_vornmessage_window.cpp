@@ -6,6 +6,7 @@
 #include "mytextedit.h"
 #include "programrun.h"
 #include "screenimage.h"
+#include "viewerbar.h"
 #include "vornmessage.h"
 #include "xscreen.h"
 
@@ -48,7 +49,7 @@ private:
     XScreen *screen;
     QTemporaryDir dir;
     QString path;
-    QPoint closeButton;
+    ViewerBar buttonBar;
 };
 
 void tst_VornMessageWindow::initTestCase()
@@ -57,14 +58,7 @@ void tst_VornMessageWindow::initTestCase()
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     path = dir.filePath("long.txt");
     QVERIFY(BigText::writeLines(path, 400));
-
-    VornMessage window;
-    window.start({"vornmessage"});
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.findChild<QWidget *>("frame")->show();
-    QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
-    QTRY_VERIFY(close->isVisible());
-    closeButton = close->mapToGlobal(close->rect().center());
+    QVERIFY(buttonBar.measure());
 }
 
 bool tst_VornMessageWindow::closeProgram(ProgramRun *run)
@@ -74,7 +68,7 @@ bool tst_VornMessageWindow::closeProgram(ProgramRun *run)
         return false;
     // The bar shows once the program has handled the tap.
     QTest::qWait(500);
-    return screen->tap(closeButton) && run->finish(10000) && run->exitedNormally() && run->exitCode() == 0;
+    return screen->tap(buttonBar.closeButton) && run->finish(10000) && run->exitedNormally() && run->exitCode() == 0;
 }
 
 bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *pictures)

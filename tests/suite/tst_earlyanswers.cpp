@@ -26,6 +26,8 @@ class tst_EarlyAnswers : public QObject
 private slots:
     void answer_data();
     void answer();
+    void noPlatform_data();
+    void noPlatform();
     void chooserArgumentsKeepTheirMeaning_data();
     void chooserArgumentsKeepTheirMeaning();
     void windowStillOpens_data();
@@ -37,40 +39,52 @@ private slots:
 void tst_EarlyAnswers::answer_data()
 {
     QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("argument");
+    QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QStringList>("lines");
 
     const QString version = QString(" (vorn) ") + VORN_VERSION;
-    QTest::newRow("vornmenu --version") << VORNMENU_PATH << "--version" << QStringList{"vornmenu" + version};
-    QTest::newRow("vnterminal --version") << VNTERMINAL_PATH << "--version" << QStringList{"vnterminal" + version};
-    QTest::newRow("vornmessage --version") << VORNMESSAGE_PATH << "--version" << QStringList{"vornmessage" + version};
+    QTest::newRow("vornmenu --version") << VORNMENU_PATH << QStringList{"--version"} << QStringList{"vornmenu" + version};
+    QTest::newRow("vnterminal --version") << VNTERMINAL_PATH << QStringList{"--version"} << QStringList{"vnterminal" + version};
+    QTest::newRow("vornmessage --version") << VORNMESSAGE_PATH << QStringList{"--version"} << QStringList{"vornmessage" + version};
 
     // The first line, then words that the text must name somewhere.
-    QTest::newRow("vornmenu --help") << VORNMENU_PATH << "--help"
+    QTest::newRow("vornmenu --help") << VORNMENU_PATH << QStringList{"--help"}
             << QStringList{"Usage: vornmenu [ITEM | OPTION]...", "LABEL:ICON", "-infotext=", "-infolines=",
                            "-autoselectafter=", "-autoselectoption=", "-showresourcefiles=",
                            "vornmenuSleepAfter", "vornmenuFontsize", "vornmenuMenuBarFontsize", "vornmenuMode",
                            "\"EXIT\"", "without a newline"};
-    QTest::newRow("vnterminal --help") << VNTERMINAL_PATH << "--help"
+    QTest::newRow("vnterminal --help") << VNTERMINAL_PATH << QStringList{"--help"}
             << QStringList{"Usage: vnterminal", "vnt:exit", "vnt:ss", "vnt:timeout=", "vnt:fsize=", "temp.sh"};
-    QTest::newRow("vornmessage --help") << VORNMESSAGE_PATH << "--help"
+    QTest::newRow("vornmessage --help") << VORNMESSAGE_PATH << QStringList{"--help"}
             << QStringList{"Usage: vornmessage [WORD]...", "vornmessage -f FILE", "\"close\""};
+
+    // The toolkit's own options, which its application object takes away, count
+    // for nothing.
+    QTest::newRow("vornmenu -platform linuxfb --help") << VORNMENU_PATH
+            << QStringList{"-platform", "linuxfb", "--help"} << QStringList{"Usage: vornmenu [ITEM | OPTION]..."};
+    QTest::newRow("vnterminal --help -style fusion -reverse") << VNTERMINAL_PATH
+            << QStringList{"--help", "-style", "fusion", "-reverse"} << QStringList{"Usage: vnterminal"};
+    QTest::newRow("vornmessage -display :9 -qwindowgeometry 10x10 --version") << VORNMESSAGE_PATH
+            << QStringList{"-display", ":9", "-qwindowgeometry", "10x10", "--version"}
+            << QStringList{"vornmessage" + version};
+    QTest::newRow("vornmenu --platform=x -style=fusion --version") << VORNMENU_PATH
+            << QStringList{"-style=fusion", "--platform", "offscreen", "--version"} << QStringList{"vornmenu" + version};
 }
 
 void tst_EarlyAnswers::answer()
 {
     QFETCH(QString, program);
-    QFETCH(QString, argument);
+    QFETCH(QStringList, arguments);
     QFETCH(QStringList, lines);
 
-    ProgramRun run(program, {argument}, withoutDisplay());
+    ProgramRun run(program, arguments, withoutDisplay());
     QVERIFY(run.run());
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     QCOMPARE(run.standardError(), QByteArray());
     const QString out = QString::fromUtf8(run.standardOutput());
     QVERIFY2(out.endsWith('\n'), qPrintable(out));
-    if (argument == "--version") {
+    if (arguments.last() == "--version") {
         QCOMPARE(out, lines.first() + '\n');
         return;
     }
@@ -80,6 +94,44 @@ void tst_EarlyAnswers::answer()
     const QStringList outLines = out.split('\n');
     for (const QString &line : outLines)
         QVERIFY2(line.size() < 80, qPrintable(line));
+}
+
+void tst_EarlyAnswers::noPlatform_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("reason");
+
+    const struct { const char *name; QString path; } programs[] = {
+        { "vornmenu", VORNMENU_PATH }, { "vnterminal", VNTERMINAL_PATH }, { "vornmessage", VORNMESSAGE_PATH },
+    };
+    for (const auto &program : programs) {
+        QTest::addRow("%s, xcb without a display", program.name) << program.path << "xcb" << "display";
+        QTest::addRow("%s, no such platform", program.name) << program.path << "nosuch" << "nosuch";
+        QTest::addRow("%s, a framebuffer that is not there", program.name)
+                << program.path << "linuxfb:fb=/nonexistent/fb0" << "/nonexistent/fb0";
+    }
+}
+
+// When no platform can start, a program says why in one line and ends with 1: no
+// abort, so no core file and no crash report, and nothing on standard output.
+void tst_EarlyAnswers::noPlatform()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, platform);
+    QFETCH(QString, reason);
+
+    QProcessEnvironment env = withoutDisplay();
+    env.insert("QT_QPA_PLATFORM", platform);
+    ProgramRun run(program, {"-autoselectafter=0", "-autoselectoption=x"}, env);
+    QVERIFY(run.run(10000));
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 1);
+    QCOMPARE(run.standardOutput(), QByteArray());
+    const QByteArray error = run.standardError();
+    QVERIFY2(error.endsWith('\n') && error.count('\n') == 1, error.constData());
+    QVERIFY2(error.startsWith(QFileInfo(program).fileName().toUtf8() + ": "), error.constData());
+    QVERIFY2(error.contains(reason.toUtf8()), error.constData());
 }
 
 void tst_EarlyAnswers::chooserArgumentsKeepTheirMeaning_data()

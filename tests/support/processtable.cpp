@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+
 namespace {
 
 // "pid (name) state ppid ...": the name may hold spaces and parentheses, so the
@@ -142,4 +144,11 @@ qint64 ProcessTable::peakMemory(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+qint64 ProcessTable::largestEndedChild()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
 }

@@ -32,6 +32,9 @@ public:
     // clock ticks; and the peak of its resident memory in bytes (-1: it is gone).
     static qint64 cpuTicks(qint64 pid);
     static qint64 peakMemory(qint64 pid);
+    // The same for the largest of this process's children that have ended and been
+    // waited for (and theirs): a program's peak after its end.
+    static qint64 largestEndedChild();
 };
 
 #endif

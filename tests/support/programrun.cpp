@@ -24,6 +24,15 @@ QStringList ProgramRun::isolated(const QStringList &command)
     return QStringList{"sh", ISOLATED_SCRIPT} + command;
 }
 
+// The shell becomes the program, so the process is the one a test started.
+QStringList ProgramRun::withClosed(const QString &closed, const QStringList &command)
+{
+    QString script = "exec \"$0\" \"$@\"";
+    for (const QChar fd : closed)
+        script += QString(" %1>&-").arg(fd);
+    return QStringList{"sh", "-c", script} + command;
+}
+
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &environment)
 {

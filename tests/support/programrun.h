@@ -18,6 +18,9 @@ public:
     // namespace and a session of its own (isolated.sh). A program that may signal
     // its process group runs only so.
     static QStringList isolated(const QStringList &command);
+    // The command line that runs `command` with the standard descriptors named in
+    // `closed` ("1", "2", "12") closed, as `>&-` in a script does.
+    static QStringList withClosed(const QString &closed, const QStringList &command);
 
     ProgramRun(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = offscreenEnvironment());

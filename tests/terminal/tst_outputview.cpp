@@ -2,6 +2,7 @@
 // command's two channels make in it.
 #include "mytextedit.h"
 #include "outputview.h"
+#include "textguard.h"
 
 #include <QtTest>
 #include <QTextBlock>
@@ -135,7 +136,7 @@ void tst_OutputView::outputDocument()
 void tst_OutputView::outputWrapping()
 {
     QTextEdit view;
-    const QByteArray longest(OutputView::maxWordWrappedRun, 'x');
+    const QByteArray longest(TextGuard::maxWordWrappedRun, 'x');
     OutputView::show(&view, "a few words\n" + longest + " more", longest);
     QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     OutputView::show(&view, "a few words", longest + 'x');

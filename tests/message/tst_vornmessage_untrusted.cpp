@@ -1,0 +1,105 @@
+// The viewer given what a careless or hostile script may give it, as its words or
+// in a file: markup that names a FIFO or a device as its image, tables nested
+// thousands deep, a word of 120,000 letters, standard descriptors closed. "close"
+// answers at once, the status is 0 and the memory stays small, in a real window on
+// an X screen (where a closed descriptor could be taken by the connection).
+#include "processtable.h"
+#include "programrun.h"
+#include "sanitizer.h"
+#include "screenimage.h"
+#include "viewerbar.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+class tst_VornMessageUntrusted : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_VornMessageUntrusted(XScreen *screen) : screen(screen) {}
+
+private slots:
+    void initTestCase();
+    void closeAnswers_data();
+    void closeAnswers();
+
+private:
+    XScreen *screen;
+    ViewerBar buttonBar;
+};
+
+void tst_VornMessageUntrusted::initTestCase()
+{
+    QVERIFY(buttonBar.measure());
+}
+
+void tst_VornMessageUntrusted::closeAnswers_data()
+{
+    QTest::addColumn<bool>("inFile");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("closed");
+
+    const QString fifo = "<p><img src=\"FIFO\"></p>";
+    const QString zero = "<p><img src=\"/dev/zero\"></p>";
+    const QString tables = QString("<table><tr><td>").repeated(8000);
+    const QString someTables = QString("<table><tr><td>").repeated(25) + "x";
+    const QString word(120000, 'x');
+    for (const bool inFile : {false, true}) {
+        const char *where = inFile ? "file: " : "words: ";
+        QTest::addRow("%sa FIFO as image", where) << inFile << fifo << "";
+        QTest::addRow("%s/dev/zero as image", where) << inFile << zero << "";
+        QTest::addRow("%s8000 nested tables", where) << inFile << tables << "";
+        QTest::addRow("%s25 nested tables", where) << inFile << someTables << "";
+        QTest::addRow("%sa word of 120,000 letters", where) << inFile << word << "";
+    }
+    QTest::newRow("standard output closed") << true << "<b>Saved</b>" << "1";
+    QTest::newRow("standard error closed") << true << "<b>Saved</b>" << "2";
+    QTest::newRow("both closed") << true << "<b>Saved</b>" << "12";
+}
+
+void tst_VornMessageUntrusted::closeAnswers()
+{
+    QFETCH(bool, inFile);
+    QFETCH(QString, text);
+    QFETCH(QString, closed);
+
+    // Neither "_" (a space to the chooser) nor "-" (the end of the viewer's words)
+    // in the path.
+    QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath("fifo");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    text.replace("FIFO", fifo);
+    QStringList arguments{VORNMESSAGE_PATH, text};
+    if (inFile) {
+        QFile file(dir.filePath("text.html"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(text.toUtf8()) > 0);
+        file.close();
+        arguments = QStringList{VORNMESSAGE_PATH, "-f", file.fileName()};
+    }
+
+    const QStringList command = ProgramRun::withClosed(closed, arguments);
+    ProgramRun run(command.first(), command.mid(1), screen->environment());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid(), 5000));
+    QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 5000);
+    const qint64 peak = ProcessTable::peakMemory(run.pid());
+    QVERIFY(screen->tap(buttonBar.closeButton));
+    QVERIFY(run.finish(qMax(qint64(1), 5000 - clock.elapsed())));
+    qInfo("closed %lld ms after the start", clock.elapsed());
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
+             qPrintable(QString::number(peak >> 20)));
+}
+
+XSCREEN_TEST_MAIN(tst_VornMessageUntrusted)
+#include "tst_vornmessage_untrusted.moc"

@@ -1,0 +1,115 @@
+// The terminal given what a careless or hostile command or script may give it:
+// output that is markup naming a FIFO or a device as its image, tables nested
+// thousands deep, a word of 120,000 letters, standard descriptors closed. Exit
+// answers at once, the status is 0 and the memory stays small.
+#include "processtable.h"
+#include "programrun.h"
+#include "sanitizer.h"
+#include "vnterminal.h"
+#include "xscreen.h"
+
+#include <QtTest>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <sys/stat.h>
+
+class tst_VNTerminalUntrusted : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit tst_VNTerminalUntrusted(XScreen *screen) : screen(screen) {}
+
+private slots:
+    void commandOutput_data();
+    void commandOutput();
+    void closedDescriptors_data();
+    void closedDescriptors();
+
+private:
+    XScreen *screen;
+};
+
+void tst_VNTerminalUntrusted::commandOutput_data()
+{
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("a FIFO as image") << "echo '<p><img src=\"FIFO\"></p>'";
+    QTest::newRow("/dev/zero as image") << "echo '<img src=\"/dev/zero\">'";
+    QTest::newRow("8000 nested tables") << "for i in $(seq 8000); do printf '<table><tr><td>'; done";
+    QTest::newRow("a word of 120,000 letters") << "head -c 120000 /dev/zero | tr '\\0' x";
+}
+
+// In file mode, through the window's Enter handler (the probe), then vnt:exit.
+void tst_VNTerminalUntrusted::commandOutput()
+{
+    QFETCH(QString, line);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString fifo = dir.filePath("fifo");
+    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    line.replace("FIFO", fifo);
+    const QString probe = dir.filePath("vnterminal_probe");
+    QVERIFY(QFile::copy(VNTERMINAL_PROBE_PATH, probe));
+
+    ProgramRun run(probe, {"-mode", line, "vnt:exit"});
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.run(5000));
+    qInfo("ended %lld ms after the start", clock.elapsed());
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(run.standardOutput().contains("[finished]"), run.standardOutput().right(200).constData());
+    const qint64 peak = ProcessTable::largestEndedChild();
+    QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
+}
+
+void tst_VNTerminalUntrusted::closedDescriptors_data()
+{
+    QTest::addColumn<QString>("closed");
+    QTest::newRow("standard output closed") << "1";
+    QTest::newRow("standard error closed") << "2";
+    QTest::newRow("both closed") << "12";
+}
+
+// The real program in a real window, where the X connection could take a closed
+// descriptor's number.
+void tst_VNTerminalUntrusted::closedDescriptors()
+{
+    QFETCH(QString, closed);
+
+    VNTerminal model;
+    model.setAttribute(Qt::WA_DontShowOnScreen);
+    model.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    model.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    model.show();
+    model.adjustkeysize();
+    QToolButton *exitKey = nullptr;
+    for (QToolButton *key : model.findChildren<QToolButton *>()) {
+        if (key->text() == "Exit")
+            exitKey = key;
+    }
+    QVERIFY(exitKey);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath("vnterminal");
+    QVERIFY(QFile::copy(VNTERMINAL_PATH, program));
+    const QStringList command = ProgramRun::withClosed(closed, {program});
+    ProgramRun run(command.first(), command.mid(1), screen->environment());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid(), 5000));
+    QVERIFY(screen->tap(exitKey->mapTo(&model, exitKey->rect().center())));
+    QVERIFY(run.finish(qMax(qint64(1), 5000 - clock.elapsed())));
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+}
+
+XSCREEN_TEST_MAIN(tst_VNTerminalUntrusted)
+#include "tst_vnterminal_untrusted.moc"
