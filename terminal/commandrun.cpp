@@ -1,11 +1,6 @@
 #include "commandrun.h"
 
-#include "button.h"
-
-#include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QTimer>
 
 CommandRun::CommandRun()
@@ -30,8 +25,7 @@ void CommandRun::endChild()
     process.waitForFinished();
 }
 
-void CommandRun::run(const QString &program, const QStringList &arguments, int timeout,
-                     QWidget *stopArea)
+void CommandRun::run(const QString &program, const QStringList &arguments, int timeout)
 {
     connect(&process, &QProcess::readyReadStandardOutput, this,
             [this] { output.keep(process.readAllStandardOutput()); });
@@ -57,23 +51,9 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
         connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         if (timeout > 0)
             limit.start(timeout);
-        QTimer stopDelayTimer;
-        stopDelayTimer.setSingleShot(true);
-        connect(&stopDelayTimer, &QTimer::timeout, this, [this, stopArea, &loop] {
-            showStopButton(stopArea);
-            connect(stopButton, &QPushButton::clicked, &loop, [this, &loop] {
-                stopTapped = true;
-                loop.quit();
-            });
-        });
-        if (stopArea)
-            stopDelayTimer.start(stopDelay);
-
-        QCoreApplication::instance()->installEventFilter(this);
+        waiting = &loop;
         loop.exec();
-        QCoreApplication::instance()->removeEventFilter(this);
-        delete stopButton;
-        stopButton = nullptr;
+        waiting = nullptr;
     }
 
     // The output is what has been gathered by the end of the wait; whatever the
@@ -84,45 +64,10 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     endChild();
 }
 
-void CommandRun::showStopButton(QWidget *stopArea)
+void CommandRun::stop()
 {
-    stopButton = new QPushButton(tr("stop"), stopArea->parentWidget());
-    stopButton->setObjectName("stopButton");
-    // The command line keeps the focus, as it does through any other run.
-    stopButton->setFocusPolicy(Qt::NoFocus);
-    stopButton->setStyleSheet(Button::functionKeyStyle);
-    QFont font;
-    font.setPixelSize(40);
-    stopButton->setFont(font);
-    stopButton->setGeometry(stopArea->geometry());
-    stopButton->raise();
-    stopButton->show();
-}
-
-// Every tap, key, wheel or touch goes nowhere but to the stop button while the
-// child runs; repainting and the child's pipes still work.
-bool CommandRun::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-        return watched->isWidgetType() && watched != stopButton;
-    default:
-        return false;
-    }
+    if (!waiting)
+        return;
+    stopTapped = true;
+    waiting->quit();
 }

@@ -9,15 +9,12 @@
 #include <QProcess>
 #include <QStringList>
 
-class QPushButton;
+class QEventLoop;
 
 // One command's child process, started and waited for on the GUI thread within
-// one call of the Enter handler.
-//
-// While it waits, the window takes no tap, as if the thread were blocked, with one
-// exception: once the child has run for stopDelay milliseconds a "stop" button
-// covers the keyboard, and a tap on it ends the wait like a time-out. So a child
-// that never ends, while no time-out is set, cannot take the device for good.
+// one call of the Enter handler. While it waits the event loop runs, so that the
+// window repaints and stop() can be called (StopControl keeps every other input
+// away meanwhile).
 //
 // Both output channels are read as the child writes, so a child that floods its
 // output never blocks on a full pipe; each keeps only its head (CappedChannel).
@@ -32,18 +29,17 @@ class CommandRun : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int stopDelay = 500;
-
     CommandRun();
     // A child still running is ended here, with its group.
     ~CommandRun() override;
 
     // Starts the program with its standard input already at its end, then waits
     // until it ends, `timeout` milliseconds have passed (-1 or any negative value:
-    // no limit; 0: no wait) or "stop" over `stopArea` has been tapped. A child
-    // still running then is ended with its whole group.
-    void run(const QString &program, const QStringList &arguments, int timeout,
-             QWidget *stopArea);
+    // no limit; 0: no wait) or stop() has been called. A child still running then
+    // is ended with its whole group.
+    void run(const QString &program, const QStringList &arguments, int timeout);
+    // Ends the wait of run() as a time-out would; nothing while it does not wait.
+    void stop();
 
     // What was gathered of each channel by the end of the wait.
     QByteArray standardOutput() const { return output.shown(); }
@@ -52,18 +48,14 @@ public:
     // The child's process group, 0 when it did not start.
     qint64 group() const { return childGroup; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void showStopButton(QWidget *stopArea);
     void endChild();
 
     CommandProcess process;
     qint64 childGroup = 0;
     CappedChannel output;
     CappedChannel error;
-    QPushButton *stopButton = nullptr;
+    QEventLoop *waiting = nullptr;
     bool stopTapped = false;
 };
 

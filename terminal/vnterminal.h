@@ -8,6 +8,7 @@
 
 class Button;
 class QToolButton;
+class StopControl;
 class Ui_VNTerminal;
 
 // The terminal: a command line typed on an on-screen keyboard, run either directly
@@ -51,11 +52,10 @@ private slots:
     void on_listWidget_clicked(const QModelIndex &index);
 
 private:
-    Button *createButton(const QString &text, QString &styleSheet, const char *member,
+    Button *createButton(const QString &text, const QString &styleSheet, const char *member,
                          QWidget *parent = nullptr);
     void runCommand(const QString &program, const QStringList &arguments);
     void showOutputPage();
-    void shrinkToScreen();
 
     Ui_VNTerminal *ui;
     QString lowerKeys;
@@ -74,6 +74,7 @@ private:
     bool upperCase;
     bool directMode;
     int timeout;
+    StopControl *stopControl;
     // The process groups of commands that ended while something they started still
     // ran in them; those processes end with the terminal.
     QList<qint64> commandGroups;
