@@ -7,6 +7,17 @@ CommandRun::CommandRun()
 {
 }
 
+// Shown in the place of the standard error of a program that never ran. The
+// toolkit says "execvp: " and the system's reason.
+QString CommandRun::startFailure(const QString &program) const
+{
+    QString reason = process.errorString();
+    const QLatin1String exec("execvp: ");
+    if (reason.startsWith(exec))
+        reason = reason.mid(exec.size());
+    return QString("cannot run %1: %2").arg(program, reason);
+}
+
 CommandRun::~CommandRun()
 {
     disconnect(&process, nullptr, this, nullptr);
@@ -36,6 +47,8 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     // Once started the child has its own session, whose id is its process id.
     if (process.waitForStarted())
         childGroup = process.processId();
+    else
+        error.keep(startFailure(program).toUtf8());
     // Nothing is ever written to the child: a command that reads its input finds
     // its end at once instead of waiting for a keyboard it cannot have.
     process.closeWriteChannel();

@@ -41,7 +41,8 @@ public:
     // Ends the wait of run() as a time-out would; nothing while it does not wait.
     void stop();
 
-    // What was gathered of each channel by the end of the wait.
+    // What was gathered of each channel by the end of the wait. For a program that
+    // could not be started, the standard error says why.
     QByteArray standardOutput() const { return output.shown(); }
     QByteArray standardError() const { return error.shown(); }
     bool stopped() const { return stopTapped; }
@@ -49,6 +50,7 @@ public:
     qint64 group() const { return childGroup; }
 
 private:
+    QString startFailure(const QString &program) const;
     void endChild();
 
     CommandProcess process;

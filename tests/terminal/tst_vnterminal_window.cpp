@@ -77,6 +77,8 @@ private slots:
     void groupSignals();
     void noJobLeft_data();
     void noJobLeft();
+    void quickTapsTurnPages();
+    void failedStartSaysWhy();
 
 private:
     bool startTerminal();
@@ -84,6 +86,7 @@ private:
     void typeLine(const QString &line);
     void enterLine(const QString &line);
     void exitTerminal();
+    void compareOutputPage(const QByteArray &output, const QByteArray &error, int pages = 0);
     QImage onScreen(QWidget *widget) const;
     QImage expected(QWidget *widget) const;
     static QSize comparedSize(QWidget *widget);
@@ -217,6 +220,19 @@ QSize tst_VNTerminalWindow::comparedSize(QWidget *widget)
     if (qobject_cast<QAbstractScrollArea *>(widget->parentWidget()))
         return QSize(widget->width() - 40, widget->height());
     return widget->size();
+}
+
+// The output page shows what the model's shows of the two channels, turned on by
+// `pages` pages.
+void tst_VNTerminalWindow::compareOutputPage(const QByteArray &output, const QByteArray &error, int pages)
+{
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    OutputView::show(view, output, error);
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+    view->verticalScrollBar()->setValue(0);
+    for (int i = 0; i < pages; ++i)
+        QMetaObject::invokeMethod(m_model.get(), "pageDown");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
 }
 
 void tst_VNTerminalWindow::saveScreen(const QString &name) const
@@ -447,6 +463,44 @@ void tst_VNTerminalWindow::noJobLeft()
     QTRY_COMPARE_WITH_TIMEOUT(sleepsLeft(), QList<qint64>(), 20000);
     if (m_run->isRunning())
         exitTerminal();
+}
+
+// Two taps 100 ms apart, which the toolkit takes for a double click, turn two
+// pages, and select no word.
+void tst_VNTerminalWindow::quickTapsTurnPages()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    enterLine("seq 1 300");
+    QByteArray numbers;
+    for (int i = 1; i <= 300; ++i)
+        numbers += QByteArray::number(i) + '\n';
+    compareOutputPage(numbers, QByteArray());
+
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    const QPoint right = view->viewport()->mapTo(m_model.get(),
+                                                 QPoint(view->viewport()->width() - 20, 40));
+    bool ok = false;
+    m_screen->client("xdotool", { "mousemove", QString::number(right.x()), QString::number(right.y()),
+                                  "click", "--repeat", "2", "--delay", "100", "1" }, &ok);
+    QVERIFY(ok);
+    compareOutputPage(numbers, QByteArray(), 2);
+    saveScreen("vnterminal-two-quick-taps.png");
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    exitTerminal();
+}
+
+void tst_VNTerminalWindow::failedStartSaysWhy()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    enterLine("nosuchcmd");
+    compareOutputPage(QByteArray(), "cannot run nosuchcmd: No such file or directory");
+    saveScreen("vnterminal-nosuchcmd.png");
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    exitTerminal();
 }
 
 XSCREEN_TEST_MAIN(tst_VNTerminalWindow)
