@@ -24,16 +24,24 @@ CommandRun::~CommandRun()
     endChild();
 }
 
-// The child's group first, so that nothing it started survives; the child itself
-// too, in case it has not come as far as its own group.
+// The child is a member of its session and ends with it. Should it not, the
+// toolkit still knows its own child.
 void CommandRun::endChild()
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    CommandProcess::endGroup(childGroup);
-    if (process.processId() > 1)
+    if (session)
+        session->end();
+    session.reset();
+    if (!process.waitForFinished(5000)) {
         process.kill();
-    process.waitForFinished();
+        process.waitForFinished();
+    }
+}
+
+std::unique_ptr<CommandSession> CommandRun::leftSession()
+{
+    return std::move(session);
 }
 
 void CommandRun::run(const QString &program, const QStringList &arguments, int timeout)
@@ -46,7 +54,7 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     process.start(program, arguments, QIODevice::ReadWrite);
     // Once started the child has its own session, whose id is its process id.
     if (process.waitForStarted())
-        childGroup = process.processId();
+        session.reset(new CommandSession(process.processId()));
     else
         error.keep(startFailure(program).toUtf8());
     // Nothing is ever written to the child: a command that reads its input finds
@@ -74,6 +82,8 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     output.keep(process.readAllStandardOutput());
     error.keep(process.readAllStandardError());
     disconnect(&process, nullptr, this, nullptr);
+    if (session && process.state() == QProcess::NotRunning)
+        session->leaderEnded();
     endChild();
 }
 

@@ -3,9 +3,9 @@
 
 #include "button.h"
 #include "commandfile.h"
-#include "commandprocess.h"
 #include "commandrun.h"
 #include "keyfitting.h"
+#include "leftsessions.h"
 #include "outputview.h"
 #include "pagestep.h"
 #include "zoomstep.h"
@@ -152,12 +152,12 @@ VNTerminal::VNTerminal(QWidget *parent)
     ui->gridLayout->setSizeConstraint(QLayout::SetFixedSize);
 
     stopControl = new StopControl(ui->frame, this);
+    leftSessions = new LeftSessions(this);
 }
 
 VNTerminal::~VNTerminal()
 {
-    for (const qint64 group : qAsConst(commandGroups))
-        CommandProcess::endGroup(group);
+    leftSessions->endAll();
     delete ui;
 }
 
@@ -276,14 +276,7 @@ void VNTerminal::runCommand(const QString &program, const QStringList &arguments
     stopControl->disarm();
     OutputView::show(ui->textEdit, run.standardOutput(), run.standardError());
     showOutputPage();
-
-    QMutableListIterator<qint64> groups(commandGroups);
-    while (groups.hasNext()) {
-        if (!CommandProcess::groupAlive(groups.next()))
-            groups.remove();
-    }
-    if (CommandProcess::groupAlive(run.group()))
-        commandGroups << run.group();
+    leftSessions->keep(run.leftSession());
 }
 
 void VNTerminal::showOutputPage()

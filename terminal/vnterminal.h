@@ -7,6 +7,7 @@
 #include <QString>
 
 class Button;
+class LeftSessions;
 class QToolButton;
 class StopControl;
 class Ui_VNTerminal;
@@ -75,9 +76,8 @@ private:
     bool directMode;
     int timeout;
     StopControl *stopControl;
-    // The process groups of commands that ended while something they started still
-    // ran in them; those processes end with the terminal.
-    QList<qint64> commandGroups;
+    // What commands that ended left running; it ends with the terminal.
+    LeftSessions *leftSessions;
 };
 
 #endif
