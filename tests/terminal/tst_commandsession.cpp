@@ -90,7 +90,8 @@ void tst_CommandSession::endsEveryMember()
     QTRY_VERIFY(!running(grouped));
     QTRY_VERIFY(!running(plain));
     QTRY_COMPARE(command.state(), QProcess::NotRunning);
-    QVERIFY(!session.update());
+    // Killed, a process is gone from the session a moment later.
+    QTRY_VERIFY(!session.update());
     QTest::qWait(200);
     QVERIFY(running(ownSession));
 }
@@ -123,6 +124,7 @@ void tst_CommandSession::reusedIdNeverSignalled()
     session.leaderEnded();
     QVERIFY(session.update());
 
+    QTRY_VERIFY(running(plain));
     killAll(plain);
     QTRY_VERIFY(!running(plain));
     // Nothing holds the id any more.
@@ -131,7 +133,8 @@ void tst_CommandSession::reusedIdNeverSignalled()
     QTest::qWait(50);
     QProcess unrelated;
     QVERIFY(ProcessTable::startAs(id, unrelated, "perl", { "-e", script }));
-    QCOMPARE(ProcessTable::arguments(id).value(2), script.toUtf8());
+    // Its command line shows a moment after it has started.
+    QTRY_COMPARE(ProcessTable::arguments(id).value(2), script.toUtf8());
     QTRY_COMPARE(script.contains("setsid") ? ::getsid(pid_t(id)) : ::getpgid(pid_t(id)), pid_t(id));
 
     QVERIFY(!session.update());
