@@ -24,8 +24,8 @@ CommandRun::~CommandRun()
     endChild();
 }
 
-// The child is a member of its session and ends with it. Should it not, the
-// toolkit still knows its own child.
+// The child is a member of its session and ends with it. Should it still run
+// after all, it has not been reaped, and the toolkit may signal it by its id.
 void CommandRun::endChild()
 {
     if (process.state() == QProcess::NotRunning)

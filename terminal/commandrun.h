@@ -49,8 +49,8 @@ public:
     QByteArray standardOutput() const { return output.shown(); }
     QByteArray standardError() const { return error.shown(); }
     bool stopped() const { return stopTapped; }
-    // The session of a command that ended by itself, when anything is left in
-    // it; once.
+    // The session of a command that ended by itself, to see what is left in it;
+    // once. Empty for a command that was ended or never started.
     std::unique_ptr<CommandSession> leftSession();
 
 private:
