@@ -97,6 +97,15 @@ int main(int argc, char *argv[])
             std::printf("%-10d %-34s %10.3f\n", lines, "four QTextEdit::append calls", appendTime);
         }
     }
+    // Output a terminal has to clean up first: colours around every line, CR LF.
+    QByteArray coloured;
+    for (int i = 1; i <= 100000; ++i)
+        coloured += "\x1b[01;34m" + QByteArray::number(i) + "\x1b[0m\r\n";
+    const double colouredTime = bestOf(5, clearView, [&] {
+        OutputView::show(view, coloured, QByteArray());
+        view->viewport()->repaint();
+    });
+    std::printf("%-10d %-34s %10.3f\n", 100000, "terminal, in colour with CR LF", colouredTime);
     std::printf("goals: 1,000,000 lines at most 1.2 x plain; 100,000 lines under 0.35 s\n");
     std::fflush(stdout);
     return 0;

@@ -5,10 +5,14 @@
 //              1: a long chunk: a 3-byte length, a pattern length 1..8 and the
 //                 pattern, repeated to the length (so the caps are within reach)
 // Each channel must keep the longest head of what was written, up to its first zero
-// byte, that fits the caps, and say "cut" exactly when that head is not all of it.
+// byte, that fits the caps and does not end inside a UTF-8 character, and say "cut"
+// exactly when that head is not all of it. What it shows holds no control sequence,
+// carriage return or backspace, and Latin-1 without them shows as it is.
 #include "cappedchannel.h"
 #include "fuzzapplication.h"
 #include "outputview.h"
+#include "terminaltext.h"
+#include "textdecoding.h"
 
 #include <QTextEdit>
 
@@ -43,8 +47,10 @@ QByteArray expectedShown(const QByteArray &written)
             ++lines;
     }
     QByteArray shown = written.left(kept);
-    if (kept < visible)
+    if (kept < visible) {
+        shown.truncate(int(TextDecoding::completeLength(shown.constData(), shown.size())));
         shown += QByteArray("\n") + CappedChannel::cutNotice;
+    }
     return shown;
 }
 
@@ -93,10 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const QByteArray output = channels[0].shown();
     const QByteArray error = channels[1].shown();
+    QString pieces[2];
+    for (int i = 0; i < 2; ++i) {
+        const QByteArray &bytes = channels[i].shown();
+        pieces[i] = TerminalText::shown(bytes);
+        for (const QChar c : { QChar(0x1b), QChar('\r'), QChar('\b') })
+            check(!pieces[i].contains(c), "no control character shown");
+        const bool plain = !bytes.contains('\x1b') && !bytes.contains('\r') && !bytes.contains('\b');
+        if (plain && TextDecoding::encodingOf(bytes.constData(), bytes.size()) == TextDecoding::Latin1)
+            check(pieces[i] == QString::fromLatin1(bytes), "Latin-1 shown as it is");
+    }
     const QString text = OutputView::text(output, error);
     const QChar separator = QChar::ParagraphSeparator;
-    check(text == QString::fromLatin1(output) + separator + "stderr:" + separator
-                  + QString::fromLatin1(error) + separator + "finished",
+    check(text == pieces[0] + separator + "stderr:" + separator + pieces[1] + separator + "finished",
           "the four pieces");
     // Laying out megabytes for every input would leave little time for the rest.
     if (output.size() + error.size() < 4096) {

@@ -7,7 +7,7 @@ const char *const Button::keyStyle =
 const char *const Button::functionKeyStyle =
         "color: black; background-color:#B2B2B2; border: 4px solid black; border-radius: 20px; ";
 
-Button::Button(const QString &text, QString &styleSheet, QWidget *parent)
+Button::Button(const QString &text, const QString &styleSheet, QWidget *parent)
     : QToolButton(parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -15,7 +15,7 @@ public:
     static const char *const keyStyle;
     static const char *const functionKeyStyle;
 
-    Button(const QString &text, QString &styleSheet, QWidget *parent = nullptr);
+    Button(const QString &text, const QString &styleSheet, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
 };

@@ -1,5 +1,7 @@
 #include "cappedchannel.h"
 
+#include "textdecoding.h"
+
 void CappedChannel::keep(const QByteArray &chunk)
 {
     if (ended || cut)
@@ -22,4 +24,7 @@ void CappedChannel::keep(const QByteArray &chunk)
             ++lines;
     }
     bytes.append(chunk.constData(), kept);
+    // A character cut in two would make the whole channel read as Latin-1.
+    if (cut)
+        bytes.truncate(int(TextDecoding::completeLength(bytes.constData(), bytes.size())));
 }

@@ -5,10 +5,11 @@
 
 // One output channel of a command, as it is gathered for the view: at most its
 // first maxBytes bytes and at most maxLines line breaks (a line feed or a carriage
-// return, since both start a paragraph in the view). The rest is dropped as it
+// return, since both may start a line in the view). The rest is dropped as it
 // arrives, so a child that floods its output neither fills the memory (the view
 // needs about half a kilobyte for every line it shows) nor has to be stopped from
-// writing. Nothing after a zero byte is ever shown, so nothing after it is kept.
+// writing. Nothing after a zero byte is ever shown, so nothing after it is kept;
+// a cut never falls inside a UTF-8 character.
 // A channel that was cut ends with a line saying so, so that nobody takes the
 // head for the whole.
 class CappedChannel

@@ -1,6 +1,5 @@
 #include "commandprocess.h"
 
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -31,15 +30,3 @@ void CommandProcess::setupChildProcess()
     startSession();
 }
 #endif
-
-void CommandProcess::endGroup(qint64 group)
-{
-    if (group < 2)
-        return;
-    ::kill(-pid_t(group), SIGKILL);
-}
-
-bool CommandProcess::groupAlive(qint64 group)
-{
-    return group >= 2 && ::kill(-pid_t(group), 0) == 0;
-}

@@ -1,15 +1,21 @@
 #include "commandrun.h"
 
-#include "button.h"
-
-#include <QCoreApplication>
-#include <QEvent>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QTimer>
 
 CommandRun::CommandRun()
 {
+}
+
+// Shown in the place of the standard error of a program that never ran. The
+// toolkit says "execvp: " and the system's reason.
+QString CommandRun::startFailure(const QString &program) const
+{
+    QString reason = process.errorString();
+    const QLatin1String exec("execvp: ");
+    if (reason.startsWith(exec))
+        reason = reason.mid(exec.size());
+    return QString("cannot run %1: %2").arg(program, reason);
 }
 
 CommandRun::~CommandRun()
@@ -18,20 +24,27 @@ CommandRun::~CommandRun()
     endChild();
 }
 
-// The child's group first, so that nothing it started survives; the child itself
-// too, in case it has not come as far as its own group.
+// The child is a member of its session and ends with it. Should it still run
+// after all, it has not been reaped, and the toolkit may signal it by its id.
 void CommandRun::endChild()
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    CommandProcess::endGroup(childGroup);
-    if (process.processId() > 1)
+    if (session)
+        session->end();
+    session.reset();
+    if (!process.waitForFinished(5000)) {
         process.kill();
-    process.waitForFinished();
+        process.waitForFinished();
+    }
 }
 
-void CommandRun::run(const QString &program, const QStringList &arguments, int timeout,
-                     QWidget *stopArea)
+std::unique_ptr<CommandSession> CommandRun::leftSession()
+{
+    return std::move(session);
+}
+
+void CommandRun::run(const QString &program, const QStringList &arguments, int timeout)
 {
     connect(&process, &QProcess::readyReadStandardOutput, this,
             [this] { output.keep(process.readAllStandardOutput()); });
@@ -41,7 +54,9 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     process.start(program, arguments, QIODevice::ReadWrite);
     // Once started the child has its own session, whose id is its process id.
     if (process.waitForStarted())
-        childGroup = process.processId();
+        session.reset(new CommandSession(process.processId()));
+    else
+        error.keep(startFailure(program).toUtf8());
     // Nothing is ever written to the child: a command that reads its input finds
     // its end at once instead of waiting for a keyboard it cannot have.
     process.closeWriteChannel();
@@ -57,23 +72,9 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
         connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         if (timeout > 0)
             limit.start(timeout);
-        QTimer stopDelayTimer;
-        stopDelayTimer.setSingleShot(true);
-        connect(&stopDelayTimer, &QTimer::timeout, this, [this, stopArea, &loop] {
-            showStopButton(stopArea);
-            connect(stopButton, &QPushButton::clicked, &loop, [this, &loop] {
-                stopTapped = true;
-                loop.quit();
-            });
-        });
-        if (stopArea)
-            stopDelayTimer.start(stopDelay);
-
-        QCoreApplication::instance()->installEventFilter(this);
+        waiting = &loop;
         loop.exec();
-        QCoreApplication::instance()->removeEventFilter(this);
-        delete stopButton;
-        stopButton = nullptr;
+        waiting = nullptr;
     }
 
     // The output is what has been gathered by the end of the wait; whatever the
@@ -81,48 +82,15 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     output.keep(process.readAllStandardOutput());
     error.keep(process.readAllStandardError());
     disconnect(&process, nullptr, this, nullptr);
+    if (session && process.state() == QProcess::NotRunning)
+        session->leaderEnded();
     endChild();
 }
 
-void CommandRun::showStopButton(QWidget *stopArea)
+void CommandRun::stop()
 {
-    stopButton = new QPushButton(tr("stop"), stopArea->parentWidget());
-    stopButton->setObjectName("stopButton");
-    // The command line keeps the focus, as it does through any other run.
-    stopButton->setFocusPolicy(Qt::NoFocus);
-    stopButton->setStyleSheet(Button::functionKeyStyle);
-    QFont font;
-    font.setPixelSize(40);
-    stopButton->setFont(font);
-    stopButton->setGeometry(stopArea->geometry());
-    stopButton->raise();
-    stopButton->show();
-}
-
-// Every tap, key, wheel or touch goes nowhere but to the stop button while the
-// child runs; repainting and the child's pipes still work.
-bool CommandRun::eventFilter(QObject *watched, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TouchCancel:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-        return watched->isWidgetType() && watched != stopButton;
-    default:
-        return false;
-    }
+    if (!waiting)
+        return;
+    stopTapped = true;
+    waiting->quit();
 }

@@ -3,67 +3,65 @@
 
 #include "cappedchannel.h"
 #include "commandprocess.h"
+#include "commandsession.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QProcess>
 #include <QStringList>
 
-class QPushButton;
+#include <memory>
+
+class QEventLoop;
 
 // One command's child process, started and waited for on the GUI thread within
-// one call of the Enter handler.
-//
-// While it waits, the window takes no tap, as if the thread were blocked, with one
-// exception: once the child has run for stopDelay milliseconds a "stop" button
-// covers the keyboard, and a tap on it ends the wait like a time-out. So a child
-// that never ends, while no time-out is set, cannot take the device for good.
+// one call of the Enter handler. While it waits the event loop runs, so that the
+// window repaints and stop() can be called (StopControl keeps every other input
+// away meanwhile).
 //
 // Both output channels are read as the child writes, so a child that floods its
 // output never blocks on a full pipe; each keeps only its head (CappedChannel).
 //
-// The child runs in a process group of its own (CommandProcess). A stop or a
-// time-out ends that whole group, and with it whatever the command started. A
-// command that ends by itself may leave processes running in its group, such as a
-// job it started in the background; group() names it, so that the terminal can
-// end them when it quits.
+// The child runs in a session of its own (CommandProcess). A stop or a time-out
+// ends every process of that session, and with it whatever the command started
+// but what left for a session of its own. A command that ends by itself may leave
+// processes running in its session, such as a job it started in the background;
+// leftSession() hands them on, so that the terminal can end them when it quits.
 class CommandRun : public QObject
 {
     Q_OBJECT
 
 public:
-    static constexpr int stopDelay = 500;
-
     CommandRun();
-    // A child still running is ended here, with its group.
+    // A child still running is ended here, with its session.
     ~CommandRun() override;
 
     // Starts the program with its standard input already at its end, then waits
     // until it ends, `timeout` milliseconds have passed (-1 or any negative value:
-    // no limit; 0: no wait) or "stop" over `stopArea` has been tapped. A child
-    // still running then is ended with its whole group.
-    void run(const QString &program, const QStringList &arguments, int timeout,
-             QWidget *stopArea);
+    // no limit; 0: no wait) or stop() has been called. A child still running then
+    // is ended with its whole session.
+    void run(const QString &program, const QStringList &arguments, int timeout);
+    // Ends the wait of run() as a time-out would; nothing while it does not wait.
+    void stop();
 
-    // What was gathered of each channel by the end of the wait.
+    // What was gathered of each channel by the end of the wait. For a program that
+    // could not be started, the standard error says why.
     QByteArray standardOutput() const { return output.shown(); }
     QByteArray standardError() const { return error.shown(); }
     bool stopped() const { return stopTapped; }
-    // The child's process group, 0 when it did not start.
-    qint64 group() const { return childGroup; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The session of a command that ended by itself, to see what is left in it;
+    // once. Empty for a command that was ended or never started.
+    std::unique_ptr<CommandSession> leftSession();
 
 private:
-    void showStopButton(QWidget *stopArea);
+    QString startFailure(const QString &program) const;
     void endChild();
 
     CommandProcess process;
-    qint64 childGroup = 0;
+    std::unique_ptr<CommandSession> session;
     CappedChannel output;
     CappedChannel error;
-    QPushButton *stopButton = nullptr;
+    QEventLoop *waiting = nullptr;
     bool stopTapped = false;
 };
 

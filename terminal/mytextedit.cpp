@@ -11,8 +11,19 @@ MyTextEdit::MyTextEdit(QWidget *parent)
 // selection.
 void MyTextEdit::mousePressEvent(QMouseEvent *event)
 {
-    const int x = event->pos().x();
-    const int y = event->pos().y();
+    tap(event->pos());
+}
+
+// Nor is a double click, which would select the word under the finger.
+void MyTextEdit::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    tap(event->pos());
+}
+
+void MyTextEdit::tap(const QPoint &pos)
+{
+    const int x = pos.x();
+    const int y = pos.y();
     const int third = width() / 3;
     const int half = height() / 2;
     if (x < third)

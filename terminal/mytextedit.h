@@ -5,6 +5,8 @@
 
 // The terminal's output view. A press becomes one of four zone signals: the left
 // and right thirds page, the middle third zooms in (upper half) or out (lower half).
+// A quick second press, which the toolkit reports as a double click, is a tap like
+// any other.
 class MyTextEdit : public QTextEdit
 {
     Q_OBJECT
@@ -20,6 +22,10 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    void tap(const QPoint &pos);
 };
 
 #endif

@@ -1,5 +1,6 @@
 #include "outputview.h"
 
+#include "terminaltext.h"
 #include "textguard.h"
 
 #include <QTextEdit>
@@ -9,9 +10,8 @@ QString OutputView::text(const QByteArray &standardOutput, const QByteArray &sta
     // A paragraph separator between the pieces: a line feed there would pair with
     // a carriage return at the end of a piece and count as one line break with it.
     const QChar separator = QChar::ParagraphSeparator;
-    return QString::fromLatin1(standardOutput.constData()) + separator + QLatin1String("stderr:")
-            + separator + QString::fromLatin1(standardError.constData()) + separator
-            + QLatin1String("finished");
+    return TerminalText::shown(standardOutput) + separator + QLatin1String("stderr:") + separator
+            + TerminalText::shown(standardError) + separator + QLatin1String("finished");
 }
 
 // One plain-text load gives the document that four appended paragraphs would: a

@@ -7,8 +7,8 @@
 class QTextEdit;
 
 // What the output page shows of a command that has run: its standard output,
-// "stderr:", its standard error and "finished", each channel as Latin-1 text up to
-// its first zero byte.
+// "stderr:", its standard error and "finished", each channel as TerminalText
+// shows it.
 class OutputView
 {
 public:

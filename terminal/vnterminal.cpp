@@ -3,24 +3,22 @@
 
 #include "button.h"
 #include "commandfile.h"
-#include "commandprocess.h"
 #include "commandrun.h"
+#include "keyfitting.h"
+#include "leftsessions.h"
 #include "outputview.h"
 #include "pagestep.h"
 #include "programwindow.h"
 #include "zoomstep.h"
 #include "screencapture.h"
+#include "stopcontrol.h"
 
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScreen>
 
 #include <limits>
-
-#include <cmath>
 
 namespace {
 
@@ -38,74 +36,6 @@ int boundedNumber(const QString &text)
         return 0;
     return text.trimmed().startsWith('-') ? std::numeric_limits<int>::min()
                                           : std::numeric_limits<int>::max();
-}
-
-int labelWidth(const QFont &font, int pixelSize, const QString &label)
-{
-    QFont sized(font);
-    sized.setPixelSize(pixelSize);
-    return QFontMetrics(sized).horizontalAdvance(label);
-}
-
-// Grows `font` by 5 pixels at a time until `label` in it is at least 0.7 of the
-// key's width, and sets the result on the key.
-//
-// Every pixel size a label is measured at costs the toolkit a font of its own, and
-// stepping up from the start measures at every step, dozens of sizes on a large
-// key. A label's width grows in proportion to the size, give or take a pixel of
-// rounding, so each measurement predicts the step that reaches the width; the
-// search keeps the largest step known to fall short and the smallest known to
-// reach, and ends when they are neighbours. That is the step the walk from the
-// start would stop at, found with a few sizes, most of which the keys are drawn
-// at anyway.
-//
-// The toolkit stops growing a font past some size, and a label can be empty; so
-// once no step is known to reach, the search also ends when the label has not
-// grown wider for a few measurements in a row, and past a size no key needs it
-// goes on a step at a time, as the walk from the start would. While it runs
-// every measurement either widens the widest one or counts as stalled, so it
-// always ends.
-void growFontToWidth(QToolButton *key, QFont &font, const QString &label)
-{
-    const int step = 5;
-    const int largestPrediction = 2000;
-    const int maxStalledSteps = 4;
-    const double wanted = 0.7 * key->width();
-    int below = font.pixelSize();
-    int widest = labelWidth(font, below, label);
-    if (widest >= wanted)
-        return;
-
-    int reaching = 0; // none known yet
-    int measuredSize = below;
-    int measuredWidth = widest;
-    int stalled = 0;
-    while (reaching == 0 ? stalled < maxStalledSteps : reaching - below > step) {
-        int next = below + step;
-        if (measuredWidth > 0) {
-            const double predicted = wanted * measuredSize / measuredWidth;
-            if (predicted <= largestPrediction)
-                next = below + step * qMax(1, int(std::ceil((predicted - below) / step)));
-        }
-        if (reaching != 0)
-            next = qMin(next, reaching - step);
-        const int width = labelWidth(font, next, label);
-        measuredSize = next;
-        measuredWidth = width;
-        if (width >= wanted) {
-            reaching = next;
-            continue;
-        }
-        below = next;
-        if (width > widest) {
-            widest = width;
-            stalled = 0;
-        } else {
-            ++stalled;
-        }
-    }
-    font.setPixelSize(reaching != 0 ? reaching : below);
-    key->setFont(font);
 }
 
 } // namespace
@@ -152,8 +82,8 @@ VNTerminal::VNTerminal(QWidget *parent)
     lowerKeys = QString("`1234567890-=qwertyuiop[]\\asdfghjkl;'zxcvbnm,./ ");
     upperCase = false;
 
-    QString keyStyle = Button::keyStyle;
-    QString functionKeyStyle = Button::functionKeyStyle;
+    const QString keyStyle = Button::keyStyle;
+    const QString functionKeyStyle = Button::functionKeyStyle;
 
     // The character keys are made inside the keyboard panel, where the grid puts
     // them anyway: a key that changes parent reads its style sheet once more. They
@@ -221,16 +151,18 @@ VNTerminal::VNTerminal(QWidget *parent)
     ui->gridLayout->addWidget(enterButton, 4, 11, 1, 2);
 
     ui->gridLayout->setSizeConstraint(QLayout::SetFixedSize);
+
+    stopControl = new StopControl(ui->frame, this);
+    leftSessions = new LeftSessions(this);
 }
 
 VNTerminal::~VNTerminal()
 {
-    for (const qint64 group : qAsConst(commandGroups))
-        CommandProcess::endGroup(group);
+    leftSessions->endAll();
     delete ui;
 }
 
-Button *VNTerminal::createButton(const QString &text, QString &styleSheet, const char *member,
+Button *VNTerminal::createButton(const QString &text, const QString &styleSheet, const char *member,
                                  QWidget *parent)
 {
     Button *button = new Button(text, styleSheet, parent);
@@ -242,12 +174,21 @@ Button *VNTerminal::createButton(const QString &text, QString &styleSheet, const
 // real size.
 void VNTerminal::adjustkeysize()
 {
-    shrinkToScreen();
+    QList<QWidget *> keys;
+    const auto buttons = ui->frame->findChildren<Button *>();
+    for (Button *button : buttons)
+        keys << button;
+    KeyFitting::shrinkToScreen(this,
+                               {ui->lineEdit, ui->pushButton, ui->pushButton_2, ui->pushButton_3,
+                                ui->pushButton_4},
+                               {ui->verticalLayout_3, ui->horizontalLayout, ui->verticalLayout,
+                                ui->verticalLayout_2, ui->gridLayout},
+                               keys, {ui->textEdit, ui->listWidget});
 
     QFont font = keyButtons[35]->font();
     Button *key = keyButtons[0];
     if (key->height() > key->width()) {
-        growFontToWidth(key, font, "M");
+        KeyFitting::growFontToWidth(key, font, "M");
     } else {
         const int size = int(0.7 * keyButtons[35]->height());
         if (size > 0)
@@ -331,17 +272,12 @@ void VNTerminal::enter()
 void VNTerminal::runCommand(const QString &program, const QStringList &arguments)
 {
     CommandRun run;
-    run.run(program, arguments, timeout, ui->frame);
+    stopControl->arm(&run);
+    run.run(program, arguments, timeout);
+    stopControl->disarm();
     OutputView::show(ui->textEdit, run.standardOutput(), run.standardError());
     showOutputPage();
-
-    QMutableListIterator<qint64> groups(commandGroups);
-    while (groups.hasNext()) {
-        if (!CommandProcess::groupAlive(groups.next()))
-            groups.remove();
-    }
-    if (CommandProcess::groupAlive(run.group()))
-        commandGroups << run.group();
+    leftSessions->keep(run.leftSession());
 }
 
 void VNTerminal::showOutputPage()
@@ -385,68 +321,7 @@ void VNTerminal::clearAll()
 void VNTerminal::adjustfunctionkeysize(QToolButton *btn)
 {
     QFont font = btn->font();
-    growFontToWidth(btn, font, btn->text());
-}
-
-// The form's fixed sizes (the command line's and the page buttons' fonts, the
-// margins and spacings, the keys' least size of their size hint) are made for the
-// device's panels. On a smaller screen they would make the window larger than the
-// screen and put keys, Exit among them, out of reach; so there they shrink together
-// from what the form and the constructor gave them, a tenth at a time, until the
-// window fits. On a panel nothing changes.
-void VNTerminal::shrinkToScreen()
-{
-    const QSize available = screen()->size();
-    QLayout *column = ui->centralWidget->layout();
-    const auto fits = [column, available] {
-        column->activate();
-        const QSize needed = column->totalMinimumSize();
-        return needed.width() <= available.width() && needed.height() <= available.height();
-    };
-    if (fits())
-        return;
-
-    const QList<QWidget *> lines = {ui->lineEdit, ui->pushButton, ui->pushButton_2, ui->pushButton_3,
-                                    ui->pushButton_4};
-    QList<int> fontSizes;
-    for (const QWidget *line : lines)
-        fontSizes << line->font().pixelSize();
-    const QList<QLayout *> layouts = {ui->verticalLayout_3, ui->horizontalLayout, ui->verticalLayout,
-                                      ui->verticalLayout_2, ui->gridLayout};
-    QList<QMargins> margins;
-    QList<int> spacings;
-    for (const QLayout *layout : layouts) {
-        margins << layout->contentsMargins();
-        spacings << layout->spacing();
-    }
-    const int keySize = keyButtons[0]->sizeHint().height();
-    const auto keys = ui->frame->findChildren<Button *>();
-
-    for (int percent = 90; percent > 0 && !fits(); percent -= 10) {
-        const auto scaled = [percent](int size, int least) { return qMax(least, size * percent / 100); };
-        for (int i = 0; i < lines.size(); ++i) {
-            QFont font = lines.at(i)->font();
-            font.setPixelSize(scaled(fontSizes.at(i), 1));
-            lines.at(i)->setFont(font);
-        }
-        for (int i = 0; i < layouts.size(); ++i) {
-            const QMargins &m = margins.at(i);
-            layouts.at(i)->setContentsMargins(scaled(m.left(), 0), scaled(m.top(), 0), scaled(m.right(), 0),
-                                              scaled(m.bottom(), 0));
-            layouts.at(i)->setSpacing(scaled(spacings.at(i), 0));
-        }
-        const int least = scaled(keySize, 1);
-        for (Button *key : keys)
-            key->setMinimumSize(least, least);
-        // The output and history pages take the keyboard's place, in no more room.
-        ui->textEdit->setMinimumSize(least, least);
-        ui->listWidget->setMinimumSize(least, least);
-    }
-    // The window's own least size follows the column's only with the next events.
-    layout()->invalidate();
-    layout()->activate();
-    resize(available);
-    column->activate();
+    KeyFitting::growFontToWidth(btn, font, btn->text());
 }
 
 void VNTerminal::movecursorleft()

@@ -7,7 +7,9 @@
 #include <QString>
 
 class Button;
+class LeftSessions;
 class QToolButton;
+class StopControl;
 class Ui_VNTerminal;
 
 // The terminal: a command line typed on an on-screen keyboard, run either directly
@@ -53,11 +55,10 @@ private slots:
     void on_listWidget_clicked(const QModelIndex &index);
 
 private:
-    Button *createButton(const QString &text, QString &styleSheet, const char *member,
+    Button *createButton(const QString &text, const QString &styleSheet, const char *member,
                          QWidget *parent = nullptr);
     void runCommand(const QString &program, const QStringList &arguments);
     void showOutputPage();
-    void shrinkToScreen();
 
     Ui_VNTerminal *ui;
     QString lowerKeys;
@@ -76,9 +77,9 @@ private:
     bool upperCase;
     bool directMode;
     int timeout;
-    // The process groups of commands that ended while something they started still
-    // ran in them; those processes end with the terminal.
-    QList<qint64> commandGroups;
+    StopControl *stopControl;
+    // What commands that ended left running; it ends with the terminal.
+    LeftSessions *leftSessions;
 };
 
 #endif

@@ -21,11 +21,13 @@ struct Stat
         name = QString::fromLatin1(line.mid(open + 1, close - open - 1));
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         parent = fields.value(1).toLongLong();
+        session = fields.value(3).toLongLong();
         // utime and stime, the 14th and 15th fields of the line.
         ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
     }
     QString name;
     qint64 parent = 0;
+    qint64 session = 0;
     qint64 ticks = 0;
 };
 
@@ -53,6 +55,39 @@ QByteArray ProcessTable::entry(qint64 pid, const char *name)
 qint64 ProcessTable::parentOf(qint64 pid)
 {
     return Stat(entry(pid, "stat")).parent;
+}
+
+QList<qint64> ProcessTable::inSession(qint64 session)
+{
+    QList<qint64> found;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString &name : entries) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (isPid && Stat(entry(pid, "stat")).session == session)
+            found << pid;
+    }
+    return found;
+}
+
+bool ProcessTable::startAs(qint64 pid, QProcess &process, const QString &program,
+                           const QStringList &arguments)
+{
+    // Another process of the namespace may take the id first: then again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QFile next("/proc/sys/kernel/ns_last_pid");
+        if (!next.open(QIODevice::WriteOnly) || next.write(QByteArray::number(pid - 1)) < 0)
+            return false;
+        next.close();
+        process.start(program, arguments);
+        if (!process.waitForStarted())
+            return false;
+        if (process.processId() == pid)
+            return true;
+        process.kill();
+        process.waitForFinished();
+    }
+    return false;
 }
 
 QString ProcessTable::executable(qint64 pid)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,8 @@ public:
     // The contents of /proc/PID/ENTRY ("stat", "cmdline", ...), empty if it is gone.
     static QByteArray entry(qint64 pid, const char *name);
     static qint64 parentOf(qint64 pid);
+    // The live or unreaped processes whose session id is `session`.
+    static QList<qint64> inSession(qint64 session);
     // The canonical path of the program that `pid` runs, and its command line,
     // argv[0] first: what /proc/PID/exe and cmdline say, or, for a program that
     // qemu-user runs (a cross build's tests), what they say of the emulator's guest.
@@ -25,6 +28,11 @@ public:
     // The live processes whose command line is exactly `commandLine`. A test that
     // runs isolated sees only those of its own namespace.
     static QList<qint64> withCommandLine(const QByteArrayList &commandLine);
+    // Starts `process` with the id `pid`, which nothing may use: a test in a PID
+    // namespace of its own can choose the id the next process gets. False when the
+    // process could not be given that id.
+    static bool startAs(qint64 pid, QProcess &process, const QString &program,
+                        const QStringList &arguments);
     // How often the process's threads have been switched out so far, willingly or
     // not: every time one of them woke up, at least once.
     static qint64 contextSwitches(qint64 pid);

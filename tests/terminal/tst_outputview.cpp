@@ -2,6 +2,7 @@
 // command's two channels make in it.
 #include "mytextedit.h"
 #include "outputview.h"
+#include "terminaltext.h"
 #include "textguard.h"
 
 #include <QtTest>
@@ -22,9 +23,9 @@ QStringList paragraphs(const QTextEdit *view)
 QStringList appendedParagraphs(const QByteArray &out, const QByteArray &err)
 {
     QTextEdit view;
-    view.append(QString::fromLatin1(out.constData()));
+    view.append(TerminalText::shown(out));
     view.append("stderr:");
-    view.append(QString::fromLatin1(err.constData()));
+    view.append(TerminalText::shown(err));
     view.append("finished");
     return paragraphs(&view);
 }
@@ -39,6 +40,7 @@ private slots:
     void zones_data();
     void zones();
     void pressPlacesNoCursor();
+    void doubleClickIsATap();
     void outputDocument_data();
     void outputDocument();
     void outputWrapping();
@@ -99,6 +101,26 @@ void tst_OutputView::pressPlacesNoCursor()
     QTest::mouseMove(view.viewport(), QPoint(500, 10));
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 10));
     QCOMPARE(view.textCursor().position(), 0);
+    QVERIFY(!view.textCursor().hasSelection());
+}
+
+// A quick second tap comes as a double click: it acts on its zone as the first
+// did, and selects no word.
+void tst_OutputView::doubleClickIsATap()
+{
+    MyTextEdit view(nullptr);
+    view.resize(600, 800);
+    view.setPlainText("one two three four five six seven eight nine ten");
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QSignalSpy right(&view, SIGNAL(righttap()));
+    const QPoint word(view.cursorRect(QTextCursor(view.document()->findBlockByNumber(0))).topLeft()
+                      + QPoint(450, 5));
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, word);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, word);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, word);
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, word);
+    QCOMPARE(right.count(), 2);
     QVERIFY(!view.textCursor().hasSelection());
 }
 

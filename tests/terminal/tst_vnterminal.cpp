@@ -47,7 +47,7 @@ private slots:
     void slotTable();
     void styles();
     void fonts();
-    void doubleTapZoomsOnce();
+    void doubleTapIsTwoTaps();
     void paging();
     void zoom_data();
     void zoom();
@@ -212,19 +212,20 @@ void tst_VNTerminal::fonts()
         QCOMPARE(form<QPushButton>(name)->font().pixelSize(), 30);
 }
 
-void tst_VNTerminal::doubleTapZoomsOnce()
+// What the toolkit reports for a quick double tap (the second press comes as a
+// double click) is two taps: the text grows twice and no word is selected.
+void tst_VNTerminal::doubleTapIsTwoTaps()
 {
     QVERIFY(createTerminal());
-    QTest::mouseClick(form<QPushButton>("pushButton_4"), Qt::LeftButton);
+    enterLine("echo one two three");
     QVERIFY(view()->isVisible());
-    // What the toolkit reports for a quick double tap: the second press comes as a
-    // double click.
     const QPoint high(view()->width() / 2, 20);
     QTest::mousePress(view()->viewport(), Qt::LeftButton, Qt::NoModifier, high);
     QTest::mouseRelease(view()->viewport(), Qt::LeftButton, Qt::NoModifier, high);
     QTest::mouseDClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, high);
     QTest::mouseRelease(view()->viewport(), Qt::LeftButton, Qt::NoModifier, high);
-    QCOMPARE(view()->font().pixelSize(), 50);
+    QCOMPARE(view()->font().pixelSize(), 60);
+    QVERIFY(!view()->textCursor().hasSelection());
 }
 
 void tst_VNTerminal::paging()
@@ -359,7 +360,8 @@ void tst_VNTerminal::lookalikesRun()
     enterLine(line);
     QVERIFY(keyboard()->isHidden());
     QVERIFY(view()->isVisible());
-    QCOMPARE(paragraphs(view()), QStringList({ "", "stderr:", "", "finished" }));
+    const QString reason = QString("cannot run %1: No such file or directory").arg(line.trimmed());
+    QCOMPARE(paragraphs(view()), QStringList({ "", "stderr:", reason, "finished" }));
     QCOMPARE(lineEdit()->text(), line);
     QCOMPARE(view()->font().pixelSize(), 40);
     QCOMPARE(screenshotFiles().size(), shots);
@@ -465,9 +467,13 @@ void tst_VNTerminal::directMode_data()
             << QStringList({ "[\"b]", "[c\"]", "[$HOME]", "[;|*]", "['q']", "[a\\b]", "", "stderr:", "", "finished" });
     QTest::newRow("standard error")
             << "/bin/ls /no/such/dir" << QStringList({ "", "stderr:", "/bin/ls: cannot access '/no/such/dir': No such file or directory", "", "finished" });
-    QTest::newRow("no such program shows only the markers")
-            << "no-such-program-here -x" << QStringList({ "", "stderr:", "", "finished" });
-    QTest::newRow("not executable") << "/etc/passwd" << QStringList({ "", "stderr:", "", "finished" });
+    QTest::newRow("no such program says so")
+            << "nosuchcmd -x" << QStringList({ "", "stderr:", "cannot run nosuchcmd: No such file or directory", "finished" });
+    QTest::newRow("no such file")
+            << "/no/such/program" << QStringList({ "", "stderr:", "cannot run /no/such/program: No such file or directory", "finished" });
+    QTest::newRow("not executable")
+            << "/etc/passwd" << QStringList({ "", "stderr:", "cannot run /etc/passwd: Permission denied", "finished" });
+    QTest::newRow("a directory") << "/tmp" << QStringList({ "", "stderr:", "cannot run /tmp: Permission denied", "finished" });
     QTest::newRow("prints nothing and succeeds") << "true" << QStringList({ "", "stderr:", "", "finished" });
 }
 
@@ -519,16 +525,25 @@ void tst_VNTerminal::fileMode_data()
                                    << QStringList({ "out", "more", "", "stderr:", "err", "", "finished" });
     QTest::newRow("zero byte cuts") << "printf 'x\\000y\\n'; printf 'e\\000f' >&2"
                                     << QStringList({ "x", "stderr:", "e", "finished" });
-    QTest::newRow("bytes above 127 are Latin-1") << "printf 'caf\\303\\251 \\377'"
+    QTest::newRow("not UTF-8 throughout: Latin-1") << "printf 'caf\\303\\251 \\377'"
                                                 << QStringList({ QString::fromLatin1("caf\xc3\xa9 \xff"), "stderr:", "", "finished" });
     QTest::newRow("markup stays as typed") << "echo '<b>x</b> &amp;'"
                                            << QStringList({ "<b>x</b> &amp;", "", "stderr:", "", "finished" });
-    QTest::newRow("carriage returns start paragraphs") << "printf 'a\\r\\nb\\rc'"
-                                                       << QStringList({ "a", "b", "c", "stderr:", "", "finished" });
+    QTest::newRow("a carriage return overwrites its line") << "printf 'a\\r\\nbb\\rc'"
+                                                           << QStringList({ "a", "cb", "stderr:", "", "finished" });
+    QTest::newRow("progress shows its last state")
+            << "for i in 10 50 100; do printf '\\r%3d%%' $i; sleep 0.1; done; echo" << QStringList({ "100%", "", "stderr:", "", "finished" });
+    QTest::newRow("colours") << "printf '\\033[01;34mbin\\033[0m \\033]0;title\\007x\\n'"
+                             << QStringList({ "bin x", "", "stderr:", "", "finished" });
+    QTest::newRow("a character split across two reads")
+            << "printf 'caf\\303'; sleep 0.3; printf '\\251\\n'" << QStringList({ QString::fromUtf8("caf\xc3\xa9"), "", "stderr:", "", "finished" });
+    QTest::newRow("each channel decoded by itself")
+            << "printf 'caf\\303\\251'; printf 'caf\\351' >&2"
+            << QStringList({ QString::fromUtf8("caf\xc3\xa9"), "stderr:", QString::fromLatin1("caf\xe9"), "finished" });
     QTest::newRow("quotes and variables") << "x='a  b'; echo \"$x\" $x"
                                           << QStringList({ "a  b a b", "", "stderr:", "", "finished" });
     QTest::newRow("non-ASCII line") << QString::fromUtf8("echo \xc3\xa9t\xc3\xa9")
-                                    << QStringList({ QString::fromLatin1("\xc3\xa9t\xc3\xa9"), "", "stderr:", "", "finished" });
+                                    << QStringList({ QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "", "stderr:", "", "finished" });
     QTest::newRow("empty line") << "" << QStringList({ "", "stderr:", "", "finished" });
 }
 

@@ -3,6 +3,7 @@
 #include "terminaltest.h"
 
 #include "button.h"
+#include "keyfitting.h"
 
 #include <QtTest>
 #include <QFontMetrics>
@@ -153,16 +154,14 @@ void tst_VNTerminalKeys::emptyCells()
 
 void tst_VNTerminalKeys::button()
 {
-    QString style = keyStyle;
-    Button styled("W", style);
+    Button styled("W", keyStyle);
     QCOMPARE(styled.text(), QString("W"));
     QCOMPARE(styled.styleSheet(), keyStyle);
     QCOMPARE(styled.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(styled.sizePolicy().verticalPolicy(), QSizePolicy::Expanding);
     QCOMPARE(styled.sizeHint(), QSize(10, 10));
 
-    QString none;
-    Button plain("a much longer label than ten pixels", none);
+    Button plain("a much longer label than ten pixels", QString());
     QFont big;
     big.setPixelSize(200);
     plain.setFont(big);
@@ -252,12 +251,10 @@ void tst_VNTerminalKeys::functionKeyGrowth()
     QFETCH(QString, label);
     QFETCH(int, width);
 
-    QVERIFY(createTerminal());
-    QString style = functionKeyStyle;
-    Button key(label, style);
+    Button key(label, functionKeyStyle);
     startAtSmallestFont(key, width);
-    QVERIFY(QMetaObject::invokeMethod(m_terminal, "adjustfunctionkeysize",
-                                      Q_ARG(QToolButton *, &key)));
+    QFont font = key.font();
+    KeyFitting::growFontToWidth(&key, font, label);
     QCOMPARE(key.font().pixelSize(), smallestFilling(width, label));
 }
 
@@ -278,13 +275,11 @@ void tst_VNTerminalKeys::fittingEnds()
     QFETCH(QString, label);
     QFETCH(int, width);
 
-    QVERIFY(createTerminal());
-    QString style = functionKeyStyle;
-    Button key(label, style);
+    Button key(label, functionKeyStyle);
     startAtSmallestFont(key, width);
     QCOMPARE(key.width(), width);
-    QVERIFY(QMetaObject::invokeMethod(m_terminal, "adjustfunctionkeysize",
-                                      Q_ARG(QToolButton *, &key)));
+    QFont font = key.font();
+    KeyFitting::growFontToWidth(&key, font, label);
     QVERIFY(QFontMetrics(key.font()).horizontalAdvance(label) < 0.7 * width || width == 0);
     if (width == 0)
         QCOMPARE(key.font().pixelSize(), 10);

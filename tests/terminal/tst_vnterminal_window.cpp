@@ -2,7 +2,9 @@
 // CAPS, file mode writing a file through the shell, the output and history pages,
 // recalling a line, the screenshot command, the stop button for a child that never
 // ends, commands that signal their process group, what a stop, a time-out and Exit
-// leave of a command's background jobs, and the Exit key. The test runs isolated,
+// leave of a command's background jobs and of an unrelated process that took the
+// id of a command's session, quick taps on the output page, a program that cannot
+// be started, and the Exit key. The test runs isolated,
 // so the commands' signals reach nothing outside and every process it sees is its
 // own.
 //
@@ -30,6 +32,9 @@
 #include <QToolButton>
 
 #include <memory>
+
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -76,6 +81,10 @@ private slots:
     void groupSignals();
     void noJobLeft_data();
     void noJobLeft();
+    void reusedIdNeverSignalled_data();
+    void reusedIdNeverSignalled();
+    void quickTapsTurnPages();
+    void failedStartSaysWhy();
 
 private:
     bool startTerminal();
@@ -83,6 +92,7 @@ private:
     void typeLine(const QString &line);
     void enterLine(const QString &line);
     void exitTerminal();
+    void compareOutputPage(const QByteArray &output, const QByteArray &error, int pages = 0);
     QImage onScreen(QWidget *widget) const;
     QImage expected(QWidget *widget) const;
     static QSize comparedSize(QWidget *widget);
@@ -213,6 +223,19 @@ QSize tst_VNTerminalWindow::comparedSize(QWidget *widget)
     if (qobject_cast<QAbstractScrollArea *>(widget->parentWidget()))
         return QSize(widget->width() - 40, widget->height());
     return widget->size();
+}
+
+// The output page shows what the model's shows of the two channels, turned on by
+// `pages` pages.
+void tst_VNTerminalWindow::compareOutputPage(const QByteArray &output, const QByteArray &error, int pages)
+{
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    OutputView::show(view, output, error);
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+    view->verticalScrollBar()->setValue(0);
+    for (int i = 0; i < pages; ++i)
+        QMetaObject::invokeMethod(m_model.get(), "pageDown");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
 }
 
 void tst_VNTerminalWindow::saveScreen(const QString &name) const
@@ -398,25 +421,43 @@ void tst_VNTerminalWindow::noJobLeft_data()
     QTest::addColumn<QString>("timeout");
     QTest::addColumn<QString>("line");
     QTest::addColumn<bool>("tapStop");
+    QTest::addColumn<QList<QByteArrayList>>("jobs");
+    QTest::addColumn<QByteArrayList>("stays");
 
-    QTest::newRow("stop") << "" << "sleep 1000.61 & sleep 1000.62" << true;
-    QTest::newRow("time-out") << "vnt:timeout=3000" << "sleep 1000.61 & sleep 1000.62" << false;
-    QTest::newRow("Exit") << "" << "sleep 1000.61 & sleep 1000.62 &" << false;
+    const QList<QByteArrayList> sleeps = { { "sleep", "1000.61" }, { "sleep", "1000.62" } };
+    const QList<QByteArrayList> ownGroup = { { "perl", "-e", "setpgrp(0,0); sleep 1006" }, { "sleep", "1000.62" } };
+    const QString ownGroupLine = "perl -e 'setpgrp(0,0); sleep 1006' & sleep 1000.62";
+    QTest::newRow("stop") << "" << "sleep 1000.61 & sleep 1000.62" << true << sleeps << QByteArrayList();
+    QTest::newRow("time-out") << "vnt:timeout=3000" << "sleep 1000.61 & sleep 1000.62" << false << sleeps
+                              << QByteArrayList();
+    QTest::newRow("Exit") << "" << "sleep 1000.61 & sleep 1000.62 &" << false << sleeps << QByteArrayList();
+    QTest::newRow("stop, a job in a group of its own") << "" << ownGroupLine << true << ownGroup
+                                                       << QByteArrayList();
+    QTest::newRow("time-out, a job in a group of its own") << "vnt:timeout=3000" << ownGroupLine << false
+                                                           << ownGroup << QByteArrayList();
+    QTest::newRow("Exit, a job in a group of its own") << "" << "perl -e 'setpgrp(0,0); sleep 1006' &" << false
+                                                       << ownGroup.mid(0, 1) << QByteArrayList();
+    QTest::newRow("Exit, a job in a session of its own stays")
+            << "" << "setsid sleep 1000.63 & sleep 1000.61 &" << false << sleeps.mid(0, 1)
+            << QByteArrayList{ "sleep", "1000.63" };
 }
 
-// A file-mode line that starts sleeps in the background: a stop or a time-out ends
-// them with the line, and those of a line that has ended go with the terminal.
+// A file-mode line that starts jobs in the background: a stop or a time-out ends
+// them with the line, and those of a line that has ended go with the terminal,
+// whatever process group they moved to; a job that left for a session of its own
+// stays.
 void tst_VNTerminalWindow::noJobLeft()
 {
     QFETCH(QString, timeout);
     QFETCH(QString, line);
     QFETCH(bool, tapStop);
+    QFETCH(QList<QByteArrayList>, jobs);
+    QFETCH(QByteArrayList, stays);
 
-    const QList<QByteArrayList> sleeps = { { "sleep", "1000.61" }, { "sleep", "1000.62" } };
-    const auto sleepsLeft = [&sleeps] {
+    const auto jobsLeft = [&jobs] {
         QList<qint64> left;
-        for (const QByteArrayList &sleep : sleeps)
-            left += ProcessTable::withCommandLine(sleep);
+        for (const QByteArrayList &job : jobs)
+            left += ProcessTable::withCommandLine(job);
         return left;
     };
     QVERIFY(startTerminal());
@@ -428,21 +469,106 @@ void tst_VNTerminalWindow::noJobLeft()
     }
     tap(model<QPushButton>("pushButton_2"));
     enterLine(line);
-    QTRY_COMPARE(sleepsLeft().size(), 2);
+    QTRY_COMPARE(jobsLeft().size(), jobs.size());
+    if (!stays.isEmpty())
+        QTRY_COMPARE(ProcessTable::withCommandLine(stays).size(), 1);
 
     if (tapStop) {
         QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
         tap(keyboard);
     }
     if (line.endsWith('&')) {
-        // The line has ended; its sleeps go on until the terminal ends.
+        // The line has ended; its jobs go on until the terminal ends.
         QTest::qWait(500);
-        QCOMPARE(sleepsLeft().size(), 2);
+        QCOMPARE(jobsLeft().size(), jobs.size());
         exitTerminal();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(sleepsLeft(), QList<qint64>(), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(jobsLeft(), QList<qint64>(), 20000);
     if (m_run->isRunning())
         exitTerminal();
+    if (!stays.isEmpty()) {
+        const QList<qint64> left = ProcessTable::withCommandLine(stays);
+        QCOMPARE(left.size(), 1);
+        ::kill(pid_t(left.first()), SIGKILL);
+    }
+}
+
+void tst_VNTerminalWindow::reusedIdNeverSignalled_data()
+{
+    QTest::addColumn<QString>("script");
+
+    QTest::newRow("as its session") << "use POSIX; setsid(); sleep 1008";
+    QTest::newRow("as its group") << "setpgrp(0,0); sleep 1008";
+}
+
+// A job left by a line ends before the terminal does; then an unrelated process
+// takes the id of the line's session and group for its own, and Exit leaves it
+// alone.
+void tst_VNTerminalWindow::reusedIdNeverSignalled()
+{
+    QFETCH(QString, script);
+
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    tap(model<QPushButton>("pushButton_2"));
+    enterLine("sleep 1000.64 &");
+    QTRY_COMPARE(ProcessTable::withCommandLine({ "sleep", "1000.64" }).size(), 1);
+    const qint64 job = ProcessTable::withCommandLine({ "sleep", "1000.64" }).first();
+    const qint64 id = ::getsid(pid_t(job));
+    QVERIFY(id > 1 && id != job);
+
+    ::kill(pid_t(job), SIGKILL);
+    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+    // Into a later clock tick than the terminal's last look.
+    QTest::qWait(50);
+    QProcess unrelated;
+    QVERIFY(ProcessTable::startAs(id, unrelated, "perl", { "-e", script }));
+    QTRY_COMPARE(script.contains("setsid") ? ::getsid(pid_t(id)) : ::getpgid(pid_t(id)), pid_t(id));
+
+    exitTerminal();
+    QTest::qWait(200);
+    QCOMPARE(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished();
+}
+
+// Two taps 100 ms apart, which the toolkit takes for a double click, turn two
+// pages, and select no word.
+void tst_VNTerminalWindow::quickTapsTurnPages()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    enterLine("seq 1 300");
+    QByteArray numbers;
+    for (int i = 1; i <= 300; ++i)
+        numbers += QByteArray::number(i) + '\n';
+    compareOutputPage(numbers, QByteArray());
+
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    const QPoint right = view->viewport()->mapTo(m_model.get(),
+                                                 QPoint(view->viewport()->width() - 20, 40));
+    bool ok = false;
+    m_screen->client("xdotool", { "mousemove", QString::number(right.x()), QString::number(right.y()),
+                                  "click", "--repeat", "2", "--delay", "100", "1" }, &ok);
+    QVERIFY(ok);
+    compareOutputPage(numbers, QByteArray(), 2);
+    saveScreen("vnterminal-two-quick-taps.png");
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    exitTerminal();
+}
+
+void tst_VNTerminalWindow::failedStartSaysWhy()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    enterLine("nosuchcmd");
+    compareOutputPage(QByteArray(), "cannot run nosuchcmd: No such file or directory");
+    saveScreen("vnterminal-nosuchcmd.png");
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    exitTerminal();
 }
 
 XSCREEN_TEST_MAIN(tst_VNTerminalWindow)

@@ -1,0 +1,149 @@
+// The processes of a command's session, found and ended as the terminal does, with
+// pidfds and without: what a command starts ends with it, whatever group it moves
+// to; what leaves for a session of its own stays; and a session id that another
+// process has taken since is never signalled. The test runs isolated, in a PID
+// namespace of its own, where it can choose the id a process gets.
+#include "commandprocess.h"
+#include "commandsession.h"
+#include "processtable.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+const QByteArrayList grouped = { "perl", "-e", "setpgrp(0,0); sleep 1011" };
+const QByteArrayList plain = { "sleep", "1012" };
+const QByteArrayList ownSession = { "sleep", "1013" };
+
+bool running(const QByteArrayList &commandLine)
+{
+    return !ProcessTable::withCommandLine(commandLine).isEmpty();
+}
+
+void killAll(const QByteArrayList &commandLine)
+{
+    for (const qint64 pid : ProcessTable::withCommandLine(commandLine))
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+} // namespace
+
+class tst_CommandSession : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void endsEveryMember_data();
+    void endsEveryMember();
+    void reusedIdNeverSignalled_data();
+    void reusedIdNeverSignalled();
+
+private:
+    static void addSignalling();
+};
+
+void tst_CommandSession::cleanup()
+{
+    for (const QByteArrayList &commandLine : { grouped, plain, ownSession })
+        killAll(commandLine);
+}
+
+void tst_CommandSession::addSignalling()
+{
+    QTest::addColumn<int>("signalling");
+}
+
+void tst_CommandSession::endsEveryMember_data()
+{
+    addSignalling();
+    QTest::addColumn<bool>("leaderEnds");
+
+    for (const int signalling : { CommandSession::Automatic, CommandSession::WithoutPidfds }) {
+        const char *how = signalling == CommandSession::Automatic ? "pidfds" : "no pidfds";
+        QTest::addRow("%s, while the command runs", how) << signalling << false;
+        QTest::addRow("%s, left by a command that ended", how) << signalling << true;
+    }
+}
+
+void tst_CommandSession::endsEveryMember()
+{
+    QFETCH(int, signalling);
+    QFETCH(bool, leaderEnds);
+
+    CommandProcess command;
+    const QString jobs = "perl -e 'setpgrp(0,0); sleep 1011' & sleep 1012 & setsid sleep 1013 &";
+    command.start("sh", { "-c", leaderEnds ? jobs : jobs + " wait" });
+    QVERIFY(command.waitForStarted());
+    CommandSession session(command.processId(), CommandSession::Signalling(signalling));
+    QTRY_VERIFY(running(grouped) && running(plain) && running(ownSession));
+    if (leaderEnds) {
+        QTRY_COMPARE(command.state(), QProcess::NotRunning);
+        session.leaderEnded();
+    }
+    QVERIFY(session.update());
+
+    session.end();
+    QTRY_VERIFY(!running(grouped));
+    QTRY_VERIFY(!running(plain));
+    QTRY_COMPARE(command.state(), QProcess::NotRunning);
+    // Killed, a process is gone from the session a moment later.
+    QTRY_VERIFY(!session.update());
+    QTest::qWait(200);
+    QVERIFY(running(ownSession));
+}
+
+void tst_CommandSession::reusedIdNeverSignalled_data()
+{
+    addSignalling();
+    QTest::addColumn<QString>("script");
+
+    for (const int signalling : { CommandSession::Automatic, CommandSession::WithoutPidfds }) {
+        const char *how = signalling == CommandSession::Automatic ? "pidfds" : "no pidfds";
+        QTest::addRow("%s, a session leader", how) << signalling << "use POSIX; setsid(); sleep 1017";
+        QTest::addRow("%s, a group leader", how) << signalling << "setpgrp(0,0); sleep 1017";
+    }
+}
+
+// What the command left ends; then an unrelated process takes the session's id as
+// its own session's or group's, and the session is ended.
+void tst_CommandSession::reusedIdNeverSignalled()
+{
+    QFETCH(int, signalling);
+    QFETCH(QString, script);
+
+    CommandProcess command;
+    command.start("sh", { "-c", "sleep 1012 & exit" });
+    QVERIFY(command.waitForStarted());
+    const qint64 id = command.processId();
+    CommandSession session(id, CommandSession::Signalling(signalling));
+    QTRY_COMPARE(command.state(), QProcess::NotRunning);
+    session.leaderEnded();
+    QVERIFY(session.update());
+
+    QTRY_VERIFY(running(plain));
+    killAll(plain);
+    QTRY_VERIFY(!running(plain));
+    // Nothing holds the id any more.
+    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+    // Into a later clock tick than the last look.
+    QTest::qWait(50);
+    QProcess unrelated;
+    QVERIFY(ProcessTable::startAs(id, unrelated, "perl", { "-e", script }));
+    // Its command line shows a moment after it has started.
+    QTRY_COMPARE(ProcessTable::arguments(id).value(2), script.toUtf8());
+    QTRY_COMPARE(script.contains("setsid") ? ::getsid(pid_t(id)) : ::getpgid(pid_t(id)), pid_t(id));
+
+    QVERIFY(!session.update());
+    session.end();
+    QTest::qWait(200);
+    QCOMPARE(unrelated.state(), QProcess::Running);
+    unrelated.kill();
+    unrelated.waitForFinished();
+}
+
+QTEST_MAIN(tst_CommandSession)
+#include "tst_commandsession.moc"
