@@ -58,9 +58,17 @@ bool VornFbScreen::open(QString *error)
         *error = QStringLiteral("cannot read %1: %2").arg(m_options.device, systemError(errno));
         return false;
     }
+    // The framebuffer ioctls fail on a regular file, which stands in for a panel.
+    fb_fix_screeninfo fixed;
+    fb_var_screeninfo info;
+    std::memset(&fixed, 0, sizeof fixed);
+    std::memset(&info, 0, sizeof info);
+    if (::ioctl(m_fd, FBIOGET_FSCREENINFO, &fixed) == 0 && ::ioctl(m_fd, FBIOGET_VSCREENINFO, &info) == 0)
+        return openDevice(fixed, info, error);
     if (S_ISREG(status.st_mode))
         return openFile(int(qMin<off_t>(status.st_size, INT_MAX)), error);
-    return openDevice(error);
+    *error = QStringLiteral("%1 is no framebuffer device: %2").arg(m_options.device, systemError(errno));
+    return false;
 }
 
 // A file has no description of its own: size= and depth= give it one, and a file
@@ -89,16 +97,8 @@ bool VornFbScreen::openFile(int size, QString *error)
     return true;
 }
 
-bool VornFbScreen::openDevice(QString *error)
+bool VornFbScreen::openDevice(const fb_fix_screeninfo &fixed, const fb_var_screeninfo &info, QString *error)
 {
-    fb_fix_screeninfo fixed;
-    fb_var_screeninfo info;
-    std::memset(&fixed, 0, sizeof fixed);
-    std::memset(&info, 0, sizeof info);
-    if (::ioctl(m_fd, FBIOGET_FSCREENINFO, &fixed) != 0 || ::ioctl(m_fd, FBIOGET_VSCREENINFO, &info) != 0) {
-        *error = QStringLiteral("%1 is no framebuffer device: %2").arg(m_options.device, systemError(errno));
-        return false;
-    }
     const PixelLayout layout = PixelLayout::fromScreenInfo(info);
     if (!layout.isValid()) {
         *error = QStringLiteral("%1 has %2: vornfb draws 8-bit grey, RGB565, BGR565, RGB888, BGR888, "

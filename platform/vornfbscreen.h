@@ -10,6 +10,8 @@
 #include <memory>
 
 class PanelUpdater;
+struct fb_fix_screeninfo;
+struct fb_var_screeninfo;
 
 // The framebuffer device (or a regular file standing in for one) as Qt's screen:
 // the compositor draws the windows in 32-bit RGB at the turned size, and each
@@ -32,7 +34,7 @@ public:
 
 private:
     bool openFile(int size, QString *error);
-    bool openDevice(QString *error);
+    bool openDevice(const fb_fix_screeninfo &fixed, const fb_var_screeninfo &info, QString *error);
     void switchToGraphicsMode();
 
     FbOptions m_options;
