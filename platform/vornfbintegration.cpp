@@ -1,6 +1,7 @@
 #include "vornfbintegration.h"
 
 #include "vornfbscreen.h"
+#include "vornfbtheme.h"
 
 #include <QtFbSupport/private/qfbbackingstore_p.h>
 #include <QtFbSupport/private/qfbvthandler_p.h>
@@ -103,4 +104,14 @@ QAbstractEventDispatcher *VornFbIntegration::createEventDispatcher() const
 QPlatformFontDatabase *VornFbIntegration::fontDatabase() const
 {
     return m_fontDatabase.get();
+}
+
+QStringList VornFbIntegration::themeNames() const
+{
+    return {QStringLiteral("vornfb")};
+}
+
+QPlatformTheme *VornFbIntegration::createPlatformTheme(const QString &name) const
+{
+    return name == QLatin1String("vornfb") ? new VornFbTheme : nullptr;
 }

@@ -27,6 +27,8 @@ public:
     QPlatformBackingStore *createPlatformBackingStore(QWindow *window) const override;
     QAbstractEventDispatcher *createEventDispatcher() const override;
     QPlatformFontDatabase *fontDatabase() const override;
+    QStringList themeNames() const override;
+    QPlatformTheme *createPlatformTheme(const QString &name) const override;
 
     // The touch handler's parameters: the user's own (QT_QPA_EVDEV_TOUCHSCREEN_
     // PARAMETERS), turned with the picture unless they give a rotation themselves.
