@@ -42,8 +42,13 @@ bool RemoteControl::send(const QByteArray &line)
     return m_fd >= 0 && ::write(m_fd, line.constData(), size_t(line.size())) == line.size();
 }
 
+// Two taps on one spot within the double-click interval (400 ms) are a double click,
+// which a text view takes as no tap: a finger that taps twice waits a moment more.
 bool RemoteControl::tap(const QPoint &position)
 {
+    if (position == m_lastTap)
+        QThread::msleep(500);
+    m_lastTap = position;
     return send("tap " + QByteArray::number(position.x()) + " " + QByteArray::number(position.y()) + "\n");
 }
 

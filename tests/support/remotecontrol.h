@@ -33,6 +33,7 @@ private:
     QString m_directory;
     int m_fd = -1;
     int m_grabs = 0;
+    QPoint m_lastTap = QPoint(-1, -1);
 };
 
 #endif
