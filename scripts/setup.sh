@@ -31,6 +31,9 @@ case "$qt" in
     5) packages="$packages qtbase5-dev qtbase5-dev-tools qtbase5-private-dev"
        build="$top/build" ;;
     6) packages="$packages qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins"
+       # Qt 6's input support asks for tslib's pkg-config file, which its private
+       # package does not pull in.
+       packages="$packages libts-dev"
        build="$top/build-qt6"
        configure="$configure -DVORN_QT=6" ;;
     *) echo "setup: --qt is 5 or 6, not $qt" >&2; exit 2 ;;
