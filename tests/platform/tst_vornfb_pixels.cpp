@@ -1,6 +1,7 @@
 // The programs' pictures on the vornfb platform: each program's main screens on 8-,
 // 16- and 32-bit panel files at every rotation equal the same program's picture on
-// the offscreen platform, converted to the panel's format and turned. The panels
+// the offscreen platform, converted to the panel's format and turned, and a
+// screenshot shows it the right way up. The panels
 // are 800 x 600 or 600 x 800, so that the programs always see offscreen's 800 x 600.
 #include "panelfile.h"
 #include "programrun.h"
@@ -109,6 +110,9 @@ QList<QImage> tst_VornFbPixels::show(const Scene &scene, QProcessEnvironment env
     }
     if (!scene.taps.isEmpty())
         pictures << picture;
+    // What a screenshot takes on the panel: the picture the right way up.
+    if (panel)
+        pictures << remote.grab();
     return pictures;
 }
 
@@ -136,12 +140,19 @@ void tst_VornFbPixels::scenes()
     const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? screenSize.transposed() : screenSize,
                           depth, rotation);
     QVERIFY(panel.create());
-    const QList<QImage> pictures = show(shown, panel.environment(), &panel);
+    QList<QImage> pictures = show(shown, panel.environment(), &panel);
     const QList<QImage> &offscreen = m_offscreen.value(shown.name);
-    QCOMPARE(pictures.size(), offscreen.size());
+    QCOMPARE(pictures.size(), offscreen.size() + 1);
     for (int i = 0; i < pictures.size(); ++i) {
         QString difference;
-        const QImage expected = panel.expected(offscreen.at(i));
+        QImage expected;
+        if (i < offscreen.size()) {
+            expected = panel.expected(offscreen.at(i));
+        } else {
+            // The screenshot: the last picture in the panel's colours, not turned.
+            pictures[i] = pictures[i].convertToFormat(QImage::Format_RGB32);
+            expected = offscreen.last().convertToFormat(panel.format()).convertToFormat(QImage::Format_RGB32);
+        }
         if (!PanelFile::same(pictures.at(i), expected, &difference)) {
             const QString base = QString(TEST_OUTPUT_DIR "/pixels-%1-%2-%3-%4").arg(scene).arg(depth).arg(rotation).arg(i);
             QDir().mkpath(TEST_OUTPUT_DIR);
