@@ -13,11 +13,11 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
 
-const QSize screenSize(800, 600); // offscreen's, where the tap points are measured
 // As the start-up loop shows them.
 const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
                                "-infotext=Choose_an_action"};
@@ -44,6 +44,7 @@ private:
     static bool writeFile(const QString &path, const QByteArray &bytes);
 
     QTemporaryDir m_scratch;
+    QSize m_screenSize; // offscreen's, where the tap points are measured
     QMap<QString, QPoint> m_points;
 };
 
@@ -66,6 +67,7 @@ bool tst_VornFbTouch::writeFile(const QString &path, const QByteArray &bytes)
 void tst_VornFbTouch::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
+    m_screenSize = QGuiApplication::primaryScreen()->size();
     measure(TAPPOINTS_MENU, menuItems);
     measure(TAPPOINTS_TERMINAL, {});
     measure(TAPPOINTS_VIEWER, {});
@@ -121,7 +123,7 @@ void tst_VornFbTouch::programs_data()
 void tst_VornFbTouch::programs()
 {
     QFETCH(int, rotation);
-    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? screenSize.transposed() : screenSize, 32,
+    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? m_screenSize.transposed() : m_screenSize, 32,
                           rotation);
     QVERIFY(panel.create());
     DeviceScreen finger(panel.panelSize());
@@ -199,7 +201,7 @@ void tst_VornFbTouch::startLoop()
     QVERIFY(writeFile(powerOff, "#!/bin/sh\necho called >> \"$0.calls\"\n"));
     QVERIFY(QFile::setPermissions(powerOff, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    const PanelFile panel(m_scratch.path() + "/panel", screenSize.transposed(), 8, 90);
+    const PanelFile panel(m_scratch.path() + "/panel", m_screenSize.transposed(), 8, 90);
     QVERIFY(panel.create());
     DeviceScreen finger(panel.panelSize());
     QProcessEnvironment environment = this->environment(panel);

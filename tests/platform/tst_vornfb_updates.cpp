@@ -9,13 +9,12 @@
 #include "tappoints.h"
 
 #include <QtTest>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
 
-// A quarter-turned grey panel, as most reading devices have; the programs see
-// offscreen's 800 x 600, where the tap points are measured.
-const QSize panelSize(600, 800);
+// A quarter-turned grey panel, as most reading devices have.
 const int rotation = 90;
 
 struct Request
@@ -51,8 +50,9 @@ private:
     QString m_log;
     QString m_recorder;
     QMap<QString, QPoint> m_points;
-    bool m_ioctls = false;
-    PanelFile m_panel{QString(), panelSize, 8, rotation};
+    // The programs see offscreen's screen, where the tap points are measured.
+    QSize m_panelSize;
+    PanelFile m_panel{QString(), QSize(), 8, rotation};
 };
 
 void tst_VornFbUpdates::measure(const char *tool)
@@ -68,7 +68,8 @@ void tst_VornFbUpdates::measure(const char *tool)
 void tst_VornFbUpdates::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
-    m_panel = PanelFile(m_scratch.path() + "/panel", panelSize, 8, rotation);
+    m_panelSize = QGuiApplication::primaryScreen()->size().transposed();
+    m_panel = PanelFile(m_scratch.path() + "/panel", m_panelSize, 8, rotation);
     m_log = m_scratch.path() + "/requests";
     // The device maker's update program: here it only writes down what it is asked.
     m_recorder = m_scratch.path() + "/record-update";
@@ -165,9 +166,8 @@ void tst_VornFbUpdates::keyIsPartial()
     const QImage keyboard = m_panel.waitForPicture();
     QVERIFY(!keyboard.isNull());
     QList<Request> asked = waitForRequests(1);
-    QVERIFY(!asked.isEmpty());
-    QCOMPARE(asked.first().kind, QString("flash"));
-    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), panelSize));
+    QCOMPARE(kinds(asked), QString("flash"));
+    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), m_panelSize));
     const int started = asked.size();
 
     QVERIFY(remote.tap(m_points.value("key:e")));
@@ -185,7 +185,7 @@ void tst_VornFbUpdates::keyIsPartial()
     QVERIFY2(partials.contains(changed), qPrintable(QString("changed %1,%2 %3x%4").arg(changed.x())
              .arg(changed.y()).arg(changed.width()).arg(changed.height())));
     // Well short of the whole panel: the keys around and the output area stay out.
-    QVERIFY(qint64(partials.width()) * partials.height() < qint64(panelSize.width()) * panelSize.height() / 2);
+    QVERIFY(qint64(partials.width()) * partials.height() < qint64(m_panelSize.width()) * m_panelSize.height() / 2);
 
     // Left alone, the program asks for nothing more.
     QTest::qWait(1500);
@@ -217,13 +217,10 @@ void tst_VornFbUpdates::pageTurns()
     QVERIFY(viewer.start());
     QImage page = m_panel.waitForPicture();
     QVERIFY(!page.isNull());
-    // The text may come a moment after the window: what it redraws then is small.
+    // The text comes a moment after the window: both are the first picture.
     QList<Request> asked = waitForRequests(1);
-    QVERIFY(!asked.isEmpty());
-    QCOMPARE(asked.first().kind, "flash" + layout);
-    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), panelSize));
-    for (const Request &request : asked.mid(1))
-        QCOMPARE(request.kind, "partial" + layout);
+    QCOMPARE(kinds(asked), "flash" + layout);
+    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), m_panelSize));
     const int started = asked.size();
 
     for (int turn = 1; turn <= 7; ++turn) {
@@ -235,10 +232,10 @@ void tst_VornFbUpdates::pageTurns()
         const Request &request = asked.last();
         QCOMPARE(request.kind, (turn == 6 ? "flash" : "full") + layout);
         if (turn == 6) {
-            QCOMPARE(request.region, QRect(QPoint(0, 0), panelSize));
+            QCOMPARE(request.region, QRect(QPoint(0, 0), m_panelSize));
         } else {
             QVERIFY(qint64(request.region.width()) * request.region.height()
-                    >= qint64(panelSize.width()) * panelSize.height() / 2);
+                    >= qint64(m_panelSize.width()) * m_panelSize.height() / 2);
         }
     }
     QVERIFY(viewer.isRunning());
@@ -294,5 +291,5 @@ void tst_VornFbUpdates::failingController()
     QVERIFY(requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_VornFbUpdates)
+QTEST_MAIN(tst_VornFbUpdates)
 #include "tst_vornfb_updates.moc"
