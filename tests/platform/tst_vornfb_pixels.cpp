@@ -6,7 +6,7 @@
 #include "panelfile.h"
 #include "programrun.h"
 #include "remotecontrol.h"
-#include "tappoints.h"
+#include "tapmeasure.h"
 
 #include <QtTest>
 #include <QScreen>
@@ -66,14 +66,8 @@ void tst_VornFbPixels::initTestCase()
     for (int i = 1; i <= 300; ++i)
         reading.write("Reading line " + QByteArray::number(i) + "\n");
     reading.close();
-    for (const char *tool : {TAPPOINTS_TERMINAL, TAPPOINTS_VIEWER}) {
-        ProgramRun measure(tool, {});
-        QVERIFY(measure.run(60000));
-        QVERIFY2(measure.exitCode() == 0, measure.standardError().constData());
-        const QMap<QString, QPoint> points = TapPoints::read(measure.standardOutput());
-        for (auto point = points.cbegin(); point != points.cend(); ++point)
-            m_points.insert(point.key(), point.value());
-    }
+    for (const char *tool : {TAPPOINTS_TERMINAL, TAPPOINTS_VIEWER})
+        QVERIFY(TapMeasure::measure(tool, {}, ProgramRun::offscreenEnvironment(), &m_points));
     for (const Scene &scene : allScenes()) {
         const QList<QImage> pictures = show(scene, ProgramRun::offscreenEnvironment(), nullptr);
         QVERIFY2(!pictures.isEmpty(), scene.name);

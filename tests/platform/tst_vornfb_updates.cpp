@@ -6,7 +6,7 @@
 #include "panelfile.h"
 #include "programrun.h"
 #include "remotecontrol.h"
-#include "tappoints.h"
+#include "tapmeasure.h"
 
 #include <QtTest>
 #include <QScreen>
@@ -44,7 +44,6 @@ private:
     // Waits until there are `count` requests, then a moment more for any extra one.
     QList<Request> waitForRequests(int count) const;
     QProcessEnvironment environment(const QString &update, RemoteControl *remote) const;
-    void measure(const char *tool);
 
     QTemporaryDir m_scratch;
     QString m_log;
@@ -54,16 +53,6 @@ private:
     QSize m_panelSize;
     PanelFile m_panel{QString(), QSize(), 8, rotation};
 };
-
-void tst_VornFbUpdates::measure(const char *tool)
-{
-    ProgramRun run(tool, {});
-    QVERIFY(run.run(60000));
-    QVERIFY2(run.exitCode() == 0, run.standardError().constData());
-    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
-    for (auto point = points.cbegin(); point != points.cend(); ++point)
-        m_points.insert(point.key(), point.value());
-}
 
 void tst_VornFbUpdates::initTestCase()
 {
@@ -83,8 +72,8 @@ void tst_VornFbUpdates::initTestCase()
     for (int i = 1; i <= 1000; ++i)
         reading.write("Reading line " + QByteArray::number(i) + "\n");
     reading.close();
-    measure(TAPPOINTS_TERMINAL);
-    measure(TAPPOINTS_VIEWER);
+    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, ProgramRun::offscreenEnvironment(), &m_points));
+    QVERIFY(TapMeasure::measure(TAPPOINTS_VIEWER, {}, ProgramRun::offscreenEnvironment(), &m_points));
 }
 
 void tst_VornFbUpdates::init()
