@@ -238,10 +238,11 @@ void tst_VornFbUpdates::failingController_data()
     QTest::addColumn<bool>("failingIoctl");
     QTest::addColumn<QString>("warning");
     QTest::newRow("program fails") << "update=/bin/false" << false
-                                   << "vornfb: the update program /bin/false failed (status 1)";
+                                   << "the update program /bin/false failed (status 1)";
+    // Under qemu-user the program's start fails only in the child (status 127).
     QTest::newRow("program missing") << "update=/nonexistent/refresh" << false
-                                     << "vornfb: cannot run the update program /nonexistent/refresh";
-    QTest::newRow("ioctl fails") << "update=mxcfb" << true << "vornfb: MXCFB_SEND_UPDATE on";
+                                     << "the update program /nonexistent/refresh";
+    QTest::newRow("ioctl fails") << "update=mxcfb" << true << "MXCFB_SEND_UPDATE on";
 }
 
 // One warning for all the failures, and the viewer still turns its pages.
@@ -276,7 +277,8 @@ void tst_VornFbUpdates::failingController()
             warnings << QString::fromLocal8Bit(line);
     }
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().startsWith(warning), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().startsWith("vornfb: ") && warnings.first().contains(warning),
+             qPrintable(warnings.first()));
     QVERIFY(requests().isEmpty());
 }
 
