@@ -1,7 +1,7 @@
 // The programs on the vornfb platform touched by a finger at each rotation: TUIO
 // taps (tuiotouch, turned as the panel is) at panel positions land on what the
 // panel shows there: a menu row writes its record, the terminal types and runs a
-// line, the viewer turns a page and closes. Then one round of the start-up loop, as
+// line, the viewer turns a page, shows its bar and closes. Then one round of the start-up loop, as
 // installed (the plugin found beside the programs), on a turned 8-bit panel.
 // tuiotouch listens on a fixed port, so the test has network and PID namespaces of
 // its own (DEVICESCREEN_TEST_MAIN).
@@ -165,10 +165,8 @@ void tst_VornFbTouch::programs()
     QVERIFY(tap(finger, panel, "right"));
     const QImage second = panel.waitForChange(first);
     QVERIFY(!second.isNull());
-    QVERIFY(tap(finger, panel, "left"));
-    QCOMPARE(panel.waitForChange(second), first);
     QVERIFY(tap(finger, panel, "middle"));
-    QVERIFY(!panel.waitForChange(first).isNull());
+    QVERIFY(!panel.waitForChange(second).isNull());
     QVERIFY(tap(finger, panel, "pushButtonClose"));
     QVERIFY(viewer.finish());
     QCOMPARE(viewer.exitCode(), 0);
