@@ -6,6 +6,8 @@
 #                             dialogs on private X screens (scripts/bench_start.py)
 #   programs                  the bench_* programs that the build made under
 #                             build/bench (the terminal's output view, the viewer ...)
+#   panel                     the vornfb platform: a page turn's update against Qt's
+#                             floor, the programs idle on it (build/bench/bench_vornfb)
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
@@ -39,6 +41,8 @@ step_programs() {
         found=0
         failed=0
         while IFS= read -r bench; do
+            # The panel step runs it, with the programs it measures.
+            [ "${bench##*/}" = bench_vornfb ] && continue
             found=1
             echo "-- ${bench##*/}"
             QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
@@ -56,12 +60,15 @@ fi
 
 # The figures never fail the run; a step that cannot measure does, once the others
 # have had their turn, so that a benchmark that no longer runs shows.
-steps=${*:-start idle instr rows programs}
+steps=${*:-start idle instr rows programs panel}
 status=0
 for step in $steps; do
     case $step in
         start|idle|instr|rows) /usr/bin/python3 "$top/scripts/bench_start.py" "$build" "$step" ;;
         programs) step_programs ;;
+        panel) echo; echo "== The vornfb platform"
+               QT_QPA_PLATFORM=offscreen "$build/bench/bench_vornfb" "$build/menu/vornmenu" \
+                   "$build/terminal/vnterminal" "$build/message/vornmessage" "$build/plugins" ;;
         *) echo "bench: no step $step" >&2; exit 2 ;;
     esac || { echo "bench: the step $step failed" >&2; status=1; }
 done

@@ -5,6 +5,7 @@
 #include "devicescreen.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "tapmeasure.h"
 #include "tappoints.h"
 
 #include <QtTest>
@@ -64,15 +65,7 @@ void tst_TouchScreen::initTestCase()
 
 bool tst_TouchScreen::measure(const QString &tool, const QStringList &arguments)
 {
-    ProgramRun run(tool, arguments, m_screen.measuringEnvironment());
-    if (!run.run(60000) || run.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(tool), run.standardError().constData());
-        return false;
-    }
-    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
-    for (auto point = points.cbegin(); point != points.cend(); ++point)
-        m_points.insert(point.key(), point.value());
-    return true;
+    return TapMeasure::measure(tool, arguments, m_screen.measuringEnvironment(), &m_points);
 }
 
 bool tst_TouchScreen::tap(const QString &name)
@@ -219,17 +212,7 @@ void tst_TouchScreen::viewer()
 // The program that the loop runs now, once it runs `program` from `appDir`.
 static qint64 waitForProgram(qint64 loop, const QString &program, const QString &appDir, qint64 previous)
 {
-    const QString exe = QFileInfo(appDir + "/" + program).canonicalFilePath();
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        const QList<qint64> children = ProcessTable::childrenOf(loop);
-        for (qint64 pid : children) {
-            if (pid != previous && ProcessTable::executable(pid) == exe)
-                return pid;
-        }
-        QTest::qWait(50);
-    }
-    return 0;
+    return ProcessTable::waitForChild(loop, QFileInfo(appDir + "/" + program).canonicalFilePath(), previous, 20000);
 }
 
 // One round as a user of the device goes it: Terminal, uname -a typed and run, Exit;

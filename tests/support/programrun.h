@@ -21,6 +21,11 @@ public:
     // The command line that runs `command` with the standard descriptors named in
     // `closed` ("1", "2", "12") closed, as `>&-` in a script does.
     static QStringList withClosed(const QString &closed, const QStringList &command);
+    // How many times longer than natively a wait may take (emulated: the slowdown).
+    static int timeoutScale();
+    // Adds preloaded libraries to a program's environment; under qemu-user they go
+    // to the emulated program through the sandbox's QEMU_SET_ENV.
+    static void preload(QProcessEnvironment *environment, const QStringList &libraries);
 
     ProgramRun(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = offscreenEnvironment());
