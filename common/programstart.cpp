@@ -1,5 +1,6 @@
 #include "programstart.h"
 
+#include "applicationfonts.h"
 #include "programstyle.h"
 
 #include <QApplication>
@@ -30,6 +31,9 @@ bool glIntegrationWasSet = false; // to an empty value, which chooses nothing
 // Runs inside the application object's constructor, once the platform is up.
 void applicationCreated()
 {
+    // Before anything has asked the font database for a font.
+    ApplicationFonts::use(QCoreApplication::applicationDirPath());
+
     // A blinking text cursor repaints its widget twice a second for as long as the
     // program is open, and on the device every repaint is a refresh of the panel.
     // The cursor stays on instead, steady.
