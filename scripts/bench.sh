@@ -6,6 +6,8 @@
 #                             dialogs on private X screens (scripts/bench_start.py)
 #   programs                  the bench_* programs that the build made under
 #                             build/tests (the terminal's output view, the viewer ...)
+#   panel                     the vornfb platform: a page turn's update against Qt's
+#                             floor, the programs idle on it (build/bench/bench_vornfb)
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
@@ -38,11 +40,14 @@ step_programs() {
     }
 }
 
-steps=${*:-start idle instr rows programs}
+steps=${*:-start idle instr rows programs panel}
 for step in $steps; do
     case $step in
         start|idle|instr|rows) /usr/bin/python3 "$top/scripts/bench_start.py" "$build" "$step" ;;
         programs) step_programs ;;
+        panel) echo; echo "== The vornfb platform"
+               QT_QPA_PLATFORM=offscreen "$build/bench/bench_vornfb" "$build/menu/vornmenu" \
+                   "$build/terminal/vnterminal" "$build/message/vornmessage" "$build/plugins" ;;
         *) echo "bench: no step $step" >&2; exit 2 ;;
     esac
 done

@@ -50,8 +50,9 @@ programs="vornmenu vnterminal vornmessage"
 
 cmake --install "$build" --prefix "$root$appdir" > /dev/null
 # Stripped as Debian's packages are (dh_strip): no debugging symbols, no comments.
-for program in $programs; do
-    "$strip" --remove-section=.comment --remove-section=.note "$root$appdir/$program"
+plugin=platforms/libvornfb.so
+for binary in $programs $plugin; do
+    "$strip" --remove-section=.comment --remove-section=.note "$root$appdir/$binary"
 done
 
 mkdir -p "$root/usr/bin" "$root/usr/share/man/man1"
@@ -80,8 +81,8 @@ cp "$top/packaging/lintian-overrides" "$root/usr/share/lintian/overrides/vorn"
 # dpkg-shlibdeps knows the package's root by its DEBIAN directory.
 mkdir "$root/DEBIAN"
 binaries=""
-for program in $programs; do
-    binaries="$binaries debian/vorn$appdir/$program"
+for binary in $programs $plugin; do
+    binaries="$binaries debian/vorn$appdir/$binary"
 done
 # shellcheck disable=SC2086
 depends=$(cd "$work" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O $binaries |

@@ -28,9 +28,12 @@ packages="cmake make g++ \
     man-db groff-base dpkg-dev file libfontconfig-dev patchelf $*"
 configure="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 case "$qt" in
-    5) packages="$packages qtbase5-dev qtbase5-dev-tools"
+    5) packages="$packages qtbase5-dev qtbase5-dev-tools qtbase5-private-dev"
        build="$top/build" ;;
-    6) packages="$packages qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins"
+    6) packages="$packages qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-qpa-plugins"
+       # Qt 6's input support asks for tslib's pkg-config file, which its private
+       # package does not pull in.
+       packages="$packages libts-dev"
        build="$top/build-qt6"
        configure="$configure -DVORN_QT=6" ;;
     *) echo "setup: --qt is 5 or 6, not $qt" >&2; exit 2 ;;
@@ -41,7 +44,7 @@ if [ -n "$arch" ]; then
         exit 2
     fi
     # The tests of the ARM programs run under qemu-user (scripts/qemu-sandbox.sh).
-    packages="$packages crossbuild-essential-$arch qtbase5-dev:$arch libfontconfig-dev:$arch qemu-user-static"
+    packages="$packages crossbuild-essential-$arch qtbase5-dev:$arch qtbase5-private-dev:$arch libfontconfig-dev:$arch qemu-user-static"
     build="$top/build-$arch"
     configure="$configure -DCMAKE_TOOLCHAIN_FILE=$top/cmake/$arch.cmake"
 fi

@@ -47,6 +47,7 @@ void tst_Install::layout_data()
     QTest::newRow("start-up script") << "start.sh" << true;
     QTest::newRow("suspend hook") << "onstart/suspend.sh" << true;
     QTest::newRow("reading text") << "reading.txt" << false;
+    QTest::newRow("platform plugin") << "platforms/libvornfb.so" << false;
     for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})
         QTest::newRow(qPrintable(QString(page) + "(1)")) << QString("share/man/man1/%1.1").arg(page) << false;
 }

@@ -164,6 +164,7 @@ void tst_Package::contents_data()
     QTest::newRow("start-up script") << QString(appDir) + "/start.sh" << "-rwxr-xr-x";
     QTest::newRow("suspend hook") << QString(appDir) + "/onstart/suspend.sh" << "-rwxr-xr-x";
     QTest::newRow("reading text") << QString(appDir) + "/reading.txt" << "-rw-r--r--";
+    QTest::newRow("platform plugin") << QString(appDir) + "/platforms/libvornfb.so" << "-rw-r--r--";
     QTest::newRow("copyright") << "/usr/share/doc/vorn/copyright" << "-rw-r--r--";
     QTest::newRow("changelog") << "/usr/share/doc/vorn/changelog.gz" << "-rw-r--r--";
     QTest::newRow("lintian override") << "/usr/share/lintian/overrides/vorn" << "-rw-r--r--";

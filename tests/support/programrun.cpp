@@ -1,16 +1,12 @@
 #include "programrun.h"
 
-namespace {
-
 // A cross build's tests run emulated (qemu-user), several times slower: the time-outs
 // that guard against a hang grow by the factor that its tests are given.
-int timeoutScale()
+int ProgramRun::timeoutScale()
 {
     const int scale = qEnvironmentVariableIntValue("VORN_TEST_TIMEOUT_SCALE");
     return scale > 1 ? scale : 1;
 }
-
-} // namespace
 
 QProcessEnvironment ProgramRun::offscreenEnvironment()
 {
@@ -22,6 +18,20 @@ QProcessEnvironment ProgramRun::offscreenEnvironment()
 QStringList ProgramRun::isolated(const QStringList &command)
 {
     return QStringList{"sh", ISOLATED_SCRIPT} + command;
+}
+
+void ProgramRun::preload(QProcessEnvironment *environment, const QStringList &libraries)
+{
+    const QString emulated = environment->value("QEMU_SET_ENV");
+    if (emulated.startsWith("LD_PRELOAD=")) {
+        environment->insert("QEMU_SET_ENV", emulated + ":" + libraries.join(':'));
+        return;
+    }
+    QStringList all = libraries;
+    const QString preloaded = environment->value("LD_PRELOAD");
+    if (!preloaded.isEmpty())
+        all.prepend(preloaded);
+    environment->insert("LD_PRELOAD", all.join(':'));
 }
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,

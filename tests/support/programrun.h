@@ -18,6 +18,11 @@ public:
     // namespace and a session of its own (isolated.sh). A program that may signal
     // its process group runs only so.
     static QStringList isolated(const QStringList &command);
+    // How many times longer than natively a wait may take (emulated: the slowdown).
+    static int timeoutScale();
+    // Adds preloaded libraries to a program's environment; under qemu-user they go
+    // to the emulated program through the sandbox's QEMU_SET_ENV.
+    static void preload(QProcessEnvironment *environment, const QStringList &libraries);
 
     ProgramRun(const QString &program, const QStringList &arguments,
                const QProcessEnvironment &environment = offscreenEnvironment());

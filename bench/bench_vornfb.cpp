@@ -1,0 +1,167 @@
+// bench_vornfb: the vornfb platform's costs, which `make bench` prints.
+//  - A full-screen update of the biggest panel, 1404 x 1872 at 8-bit grey turned by
+//    90 degrees (a page turn there), against Qt's own floor for the same work in the
+//    same run: QImage's conversion to Grayscale8 and a 90-degree turn of the same
+//    picture. Goal: at most 1.2 x that floor.
+//  - The three programs left alone on the plugin, on a turned grey panel with an
+//    update program: wakeups (context switches of all threads) and update requests
+//    over VORN_BENCH_IDLE seconds (30). Goal: none of either.
+//
+//   bench_vornfb VORNMENU VNTERMINAL VORNMESSAGE PLUGIN_DIR
+#include "panelimage.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A page of a book: lines of text on white, as the viewer shows it.
+QImage page(const QSize &size, int number)
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    QFont font;
+    font.setPixelSize(36);
+    painter.setFont(font);
+    for (int line = 0, y = 50; y < size.height(); ++line, y += 44)
+        painter.drawText(40, y, QString("Page %1, line %2: the quick brown fox jumps over the lazy dog")
+                         .arg(number).arg(line));
+    return picture;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void fullScreenUpdate()
+{
+    const QSize panel(1404, 1872);
+    const QSize screen = panel.transposed();
+    const QImage pages[2] = {page(screen, 1), page(screen, 2)};
+    QByteArray memory(panel.width() * panel.height(), '\0');
+    PanelImage image(reinterpret_cast<uchar *>(memory.data()), panel, panel.width(),
+                     PixelLayout(PixelLayout::Grey8), 90);
+    std::vector<double> plugin, floor;
+    QElapsedTimer timer;
+    for (int round = 0; round < 21; ++round) {
+        const QImage &picture = pages[round % 2];
+        timer.start();
+        image.draw(picture, picture.rect());
+        plugin.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        const QImage turned = picture.convertToFormat(QImage::Format_Grayscale8).transformed(QTransform().rotate(270));
+        floor.push_back(timer.nsecsElapsed() / 1e6);
+        if (turned.isNull())
+            return;
+    }
+    const double ratio = median(plugin) / median(floor);
+    std::printf("full-screen update, 1404x1872 8-bit grey at 90: %.2f ms; Qt's floor %.2f ms; %.2f x (goal: "
+                "at most 1.20 x) %s\n", median(plugin), median(floor), ratio, ratio <= 1.2 ? "met" : "MISSED");
+}
+
+qint64 contextSwitches(qint64 pid)
+{
+    qint64 total = 0;
+    const QString tasks = QString("/proc/%1/task").arg(pid);
+    for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile status(tasks + "/" + thread + "/status");
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
+                total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+        }
+    }
+    return total;
+}
+
+int lines(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll().count('\n') : 0;
+}
+
+void idle(const QStringList &programs, const QString &pluginDir)
+{
+    const int seconds = qEnvironmentVariableIsSet("VORN_BENCH_IDLE") ? qEnvironmentVariableIntValue("VORN_BENCH_IDLE")
+                                                                      : 30;
+    QTemporaryDir scratch;
+    QFile text(scratch.path() + "/reading.txt");
+    text.open(QIODevice::WriteOnly);
+    for (int i = 0; i < 500; ++i)
+        text.write("Reading line " + QByteArray::number(i) + "\n");
+    text.close();
+    const QString recorder = scratch.path() + "/record";
+    QFile script(recorder);
+    script.open(QIODevice::WriteOnly);
+    script.write("#!/bin/sh\necho \"$*\" >> \"$0.$PPID\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QList<QStringList> arguments = {{"Reading", "Terminal", "-autoselectafter=600"}, {},
+                                          {"-f", scratch.path() + "/reading.txt"}};
+    std::vector<QProcess *> running;
+    for (int i = 0; i < programs.size(); ++i) {
+        const QString panel = scratch.path() + QString("/panel%1").arg(i);
+        QFile(panel).open(QIODevice::WriteOnly);
+        auto *process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_PLUGIN_PATH", pluginDir);
+        environment.insert("QT_QPA_FB_DISABLE_INPUT", "1");
+        environment.insert("QT_QPA_PLATFORM", QString("vornfb:fb=%1:size=1072x1448:depth=8:rotation=90:update=%2")
+                           .arg(panel, recorder));
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(scratch.path());
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(programs.at(i), arguments.at(i));
+        running.push_back(process);
+    }
+    QThread::sleep(3);
+    std::vector<qint64> switches, requests;
+    for (QProcess *process : running) {
+        switches.push_back(contextSwitches(process->processId()));
+        requests.push_back(lines(recorder + "." + QString::number(process->processId())));
+    }
+    QThread::sleep(unsigned(seconds));
+    std::printf("left alone for %d s on the plugin (1072x1448, 8-bit grey at 90, an update program); goal: 0 and 0\n",
+                seconds);
+    for (size_t i = 0; i < running.size(); ++i) {
+        const qint64 pid = running[i]->processId();
+        std::printf("%-12s wakeups %5lld  update requests %3d\n", qPrintable(QFileInfo(programs.at(int(i))).fileName()),
+                    contextSwitches(pid) - switches[i],
+                    lines(recorder + "." + QString::number(pid)) - int(requests[i]));
+        running[i]->kill();
+        running[i]->waitForFinished();
+        delete running[i];
+    }
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() != 5) {
+        std::fprintf(stderr, "usage: bench_vornfb VORNMENU VNTERMINAL VORNMESSAGE PLUGIN_DIR\n");
+        return 2;
+    }
+    fullScreenUpdate();
+    std::fflush(stdout);
+    idle(arguments.mid(1, 3), arguments.at(4));
+    return 0;
+}

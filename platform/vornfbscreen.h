@@ -1,0 +1,52 @@
+#ifndef VORNFBSCREEN_H
+#define VORNFBSCREEN_H
+
+#include "fboptions.h"
+#include "panelimage.h"
+#include "updatepolicy.h"
+
+#include <QtFbSupport/private/qfbscreen_p.h>
+
+#include <memory>
+
+class PanelUpdater;
+struct fb_fix_screeninfo;
+struct fb_var_screeninfo;
+
+// The framebuffer device (or a regular file standing in for one) as Qt's screen:
+// the compositor draws the windows in 32-bit RGB at the turned size, and each
+// redraw goes onto the panel converted and turned, followed by an update request
+// when the panel's controller needs one.
+class VornFbScreen : public QFbScreen
+{
+    Q_OBJECT
+
+public:
+    explicit VornFbScreen(const FbOptions &options);
+    ~VornFbScreen() override;
+
+    // Opens and maps the framebuffer; false with the reason, naming the device.
+    bool open(QString *error);
+
+    bool initialize() override;
+    QRegion doRedraw() override;
+    QPixmap grabWindow(WId wid, int x, int y, int width, int height) const override;
+
+private:
+    bool openFile(int size, QString *error);
+    bool openDevice(const fb_fix_screeninfo &fixed, const fb_var_screeninfo &info, QString *error);
+    void switchToGraphicsMode();
+
+    FbOptions m_options;
+    int m_fd = -1;
+    uchar *m_map = nullptr;
+    size_t m_mapSize = 0;
+    std::unique_ptr<PanelImage> m_panel;
+    QSizeF m_panelMillimetres;
+    std::unique_ptr<UpdatePolicy> m_policy;
+    std::unique_ptr<PanelUpdater> m_updater;
+    int m_tty = -1;
+    int m_ttyMode = 0;
+};
+
+#endif

@@ -1,0 +1,82 @@
+// Preloaded into a program under test (LD_PRELOAD), so that a test can drive the
+// real binary on any platform, offscreen included, and read its picture the way a
+// screenshot does. It reads lines from the FIFO named by VORN_REMOTE:
+//   tap X Y     a left click at that screen position, through the window system
+//   grab PATH   the whole screen as a PNG file, which appears at PATH when written
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+void tap(const QPoint &position)
+{
+    QWindow *window = QGuiApplication::topLevelAt(position);
+    if (!window)
+        return;
+    const QPointF local = position - window->geometry().topLeft();
+    QWindowSystemInterface::handleMouseEvent(window, local, QPointF(position), Qt::LeftButton, Qt::LeftButton,
+                                             QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent(window, local, QPointF(position), Qt::NoButton, Qt::LeftButton,
+                                             QEvent::MouseButtonRelease);
+}
+
+void grab(const QString &path)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect area = screen->geometry();
+    const QImage picture = screen->grabWindow(0, 0, 0, area.width(), area.height()).toImage();
+    if (picture.save(path + ".part", "png"))
+        std::rename(qPrintable(path + ".part"), qPrintable(path));
+}
+
+void command(const QByteArray &line)
+{
+    const QList<QByteArray> words = line.trimmed().split(' ');
+    if (words.size() == 3 && words.at(0) == "tap")
+        tap(QPoint(words.at(1).toInt(), words.at(2).toInt()));
+    else if (words.size() == 2 && words.at(0) == "grab")
+        grab(QString::fromLocal8Bit(words.at(1)));
+}
+
+void listen()
+{
+    const QByteArray path = qgetenv("VORN_REMOTE");
+    // Read and write, so that the FIFO never reports an end when a writer closes.
+    const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    auto *pending = new QByteArray;
+    QObject::connect(notifier, &QSocketNotifier::activated, [fd, pending] {
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+            pending->append(buffer, int(n));
+        int end;
+        while ((end = pending->indexOf('\n')) >= 0) {
+            command(pending->left(end));
+            pending->remove(0, end + 1);
+        }
+    });
+}
+
+void start()
+{
+    if (qEnvironmentVariableIsSet("VORN_REMOTE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QTimer::singleShot(0, listen);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(start)

@@ -1,0 +1,167 @@
+// The programs' pictures on the vornfb platform: each program's main screens on 8-,
+// 16- and 32-bit panel files at every rotation equal the same program's picture on
+// the offscreen platform, converted to the panel's format and turned, and a
+// screenshot shows it the right way up. The panels
+// are 800 x 600 or 600 x 800, so that the programs always see offscreen's 800 x 600.
+#include "panelfile.h"
+#include "programrun.h"
+#include "remotecontrol.h"
+#include "tappoints.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Scene
+{
+    const char *name;
+    const char *program;
+    QStringList arguments;
+    // The tap points to tap, one at a time, each once the last has shown; the
+    // picture is compared before the first and after the last.
+    QStringList taps;
+};
+
+const QSize screenSize(800, 600);
+
+} // namespace
+
+class tst_VornFbPixels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void scenes_data();
+    void scenes();
+
+private:
+    QList<Scene> allScenes() const;
+    // The pictures of a scene on the platform that `environment` chooses: the
+    // remote control grabs the screen on offscreen, the panel file is read on vornfb.
+    QList<QImage> show(const Scene &scene, QProcessEnvironment environment, const PanelFile *panel);
+
+    QTemporaryDir m_scratch;
+    QMap<QString, QPoint> m_points;
+    QMap<QString, QList<QImage>> m_offscreen;
+};
+
+QList<Scene> tst_VornFbPixels::allScenes() const
+{
+    return {
+        {"menu", VORNMENU_PATH, {"Reading:book.png", "Terminal:execute.png", "-infotext=Choose_an_action"}, {}},
+        {"keyboard and output page", VNTERMINAL_PATH, {}, {"key:e", "key:c", "key:h", "key:o", "key:Enter"}},
+        {"viewer pages", VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, {"right"}},
+    };
+}
+
+void tst_VornFbPixels::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    QFile reading(m_scratch.path() + "/reading.txt");
+    QVERIFY(reading.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 300; ++i)
+        reading.write("Reading line " + QByteArray::number(i) + "\n");
+    reading.close();
+    for (const char *tool : {TAPPOINTS_TERMINAL, TAPPOINTS_VIEWER}) {
+        ProgramRun measure(tool, {});
+        QVERIFY(measure.run(60000));
+        QVERIFY2(measure.exitCode() == 0, measure.standardError().constData());
+        const QMap<QString, QPoint> points = TapPoints::read(measure.standardOutput());
+        for (auto point = points.cbegin(); point != points.cend(); ++point)
+            m_points.insert(point.key(), point.value());
+    }
+    for (const Scene &scene : allScenes()) {
+        const QList<QImage> pictures = show(scene, ProgramRun::offscreenEnvironment(), nullptr);
+        QVERIFY2(!pictures.isEmpty(), scene.name);
+        QCOMPARE(pictures.first().size(), screenSize);
+        m_offscreen.insert(scene.name, pictures);
+    }
+}
+
+QList<QImage> tst_VornFbPixels::show(const Scene &scene, QProcessEnvironment environment, const PanelFile *panel)
+{
+    RemoteControl remote(m_scratch.path());
+    if (!remote.open())
+        return {};
+    remote.addTo(&environment);
+    ProgramRun program(scene.program, scene.arguments, environment);
+    program.process().setWorkingDirectory(m_scratch.path());
+    if (!program.start())
+        return {};
+    const auto settle = [&](const QImage &before) {
+        return panel ? panel->waitForChange(before) : remote.waitForChange(before);
+    };
+    QImage picture = settle(QImage());
+    if (picture.isNull())
+        return {};
+    QList<QImage> pictures = {picture};
+    for (const QString &name : scene.taps) {
+        if (!m_points.contains(name) || !remote.tap(m_points.value(name))) {
+            qWarning("cannot tap %s", qPrintable(name));
+            return {};
+        }
+        picture = settle(picture);
+        if (picture.isNull()) {
+            qWarning("%s: tapping %s shows nothing new", scene.name, qPrintable(name));
+            return {};
+        }
+    }
+    if (!scene.taps.isEmpty())
+        pictures << picture;
+    // What a screenshot takes on the panel: the picture the right way up.
+    if (panel)
+        pictures << remote.grab();
+    return pictures;
+}
+
+void tst_VornFbPixels::scenes_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("rotation");
+    const QList<Scene> all = allScenes();
+    for (int scene = 0; scene < all.size(); ++scene) {
+        for (int depth : {8, 16, 32}) {
+            for (int rotation : {0, 90, 180, 270})
+                QTest::addRow("%s, %d bits, at %d", all.at(scene).name, depth, rotation) << scene << depth << rotation;
+        }
+    }
+}
+
+void tst_VornFbPixels::scenes()
+{
+    QFETCH(int, scene);
+    QFETCH(int, depth);
+    QFETCH(int, rotation);
+
+    const Scene shown = allScenes().at(scene);
+    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? screenSize.transposed() : screenSize,
+                          depth, rotation);
+    QVERIFY(panel.create());
+    QList<QImage> pictures = show(shown, panel.environment(), &panel);
+    const QList<QImage> &offscreen = m_offscreen.value(shown.name);
+    QCOMPARE(pictures.size(), offscreen.size() + 1);
+    for (int i = 0; i < pictures.size(); ++i) {
+        QString difference;
+        QImage expected;
+        if (i < offscreen.size()) {
+            expected = panel.expected(offscreen.at(i));
+        } else {
+            // The screenshot: the last picture in the panel's colours, not turned.
+            pictures[i] = pictures[i].convertToFormat(QImage::Format_RGB32);
+            expected = offscreen.last().convertToFormat(panel.format()).convertToFormat(QImage::Format_RGB32);
+        }
+        if (!PanelFile::same(pictures.at(i), expected, &difference)) {
+            const QString base = QString(TEST_OUTPUT_DIR "/pixels-%1-%2-%3-%4").arg(scene).arg(depth).arg(rotation).arg(i);
+            QDir().mkpath(TEST_OUTPUT_DIR);
+            pictures.at(i).save(base + "-panel.png");
+            expected.save(base + "-expected.png");
+            QFAIL(qPrintable(QString("picture %1: %2 (see %3-*.png)").arg(i).arg(difference, base)));
+        }
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_VornFbPixels)
+#include "tst_vornfb_pixels.moc"

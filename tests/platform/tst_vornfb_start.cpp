@@ -1,0 +1,88 @@
+// A panel the vornfb platform cannot draw on: a missing device, a directory, a
+// device that is no framebuffer, a framebuffer of a kind it does not draw, a wrong
+// option. Each ends the start with one line that names the device and the reason,
+// never a crash, and nothing is drawn on the panel.
+#include "panelfile.h"
+#include "programrun.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+class tst_VornFbStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void refused_data();
+    void refused();
+
+private:
+    QTemporaryDir m_scratch;
+};
+
+void tst_VornFbStart::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+}
+
+void tst_VornFbStart::refused_data()
+{
+    QTest::addColumn<QString>("options");   // FILE: the panel file, DIR: a directory
+    QTest::addColumn<QString>("described"); // what the stand-in driver says of the file, if anything
+    QTest::addColumn<QString>("line");      // the same names
+
+    QTest::newRow("missing device") << "fb=FILE.missing" << ""
+                                    << "vornfb: cannot open FILE.missing: No such file or directory";
+    QTest::newRow("directory") << "fb=DIR" << "" << "vornfb: cannot open DIR: Is a directory";
+    QTest::newRow("no framebuffer") << "fb=/dev/null" << ""
+                                    << "vornfb: /dev/null is no framebuffer device: Inappropriate ioctl for device";
+    QTest::newRow("file without size") << "fb=FILE" << ""
+        << "vornfb: FILE is a regular file: give its size=WIDTHxHEIGHT (and depth=8|16|24|32)";
+    QTest::newRow("4-bit grey") << "fb=FILE" << "600 800 4 1 0 4 0 4 0 4"
+        << "vornfb: FILE has 4 bits per pixel, grayscale 1, red 0+4, green 0+4, blue 0+4, transp 0+0: vornfb draws "
+           "8-bit grey, RGB565, BGR565, RGB888, BGR888, XRGB8888 and XBGR8888";
+    QTest::newRow("24-bit, odd fields") << "fb=FILE" << "600 800 24 0 12 8 4 8 0 4"
+        << "vornfb: FILE has 24 bits per pixel, grayscale 0, red 12+8, green 4+8, blue 0+4, transp 0+0: vornfb draws "
+           "8-bit grey, RGB565, BGR565, RGB888, BGR888, XRGB8888 and XBGR8888";
+    QTest::newRow("unknown rotation") << "fb=FILE:size=600x800:rotation=45" << ""
+                                      << "vornfb: \"rotation=45\": rotation is 0, 90, 180 or 270";
+    QTest::newRow("unknown update") << "fb=FILE:size=600x800:update=epdc" << ""
+        << "vornfb: \"update=epdc\": update is none, mxcfb or the absolute path of a program";
+    QTest::newRow("unknown option") << "fb=FILE:size=600x800:colour=grey" << ""
+                                    << "vornfb: unknown option \"colour=grey\"";
+}
+
+void tst_VornFbStart::refused()
+{
+    QFETCH(QString, options);
+    QFETCH(QString, described);
+    QFETCH(QString, line);
+
+    const QString file = m_scratch.path() + "/panel";
+    const PanelFile panel(file, QSize(600, 800), 8, 0);
+    QVERIFY(panel.create());
+    QProcessEnvironment environment = panel.environment();
+    const auto named = [&](QString text) { return text.replace("FILE", file).replace("DIR", m_scratch.path()); };
+    environment.insert("QT_QPA_PLATFORM", "vornfb:" + named(options));
+    environment.insert("VORN_FAKEFB_PATH", file);
+    if (!described.isEmpty())
+        environment.insert("VORN_FAKEFB_INFO", described);
+    ProgramRun::preload(&environment, {FAKEFB_LIBRARY});
+    ProgramRun menu(VORNMENU_PATH, {"Reading", "-autoselectafter=1", "-autoselectoption=Reading"}, environment);
+    // How the program ends once no platform starts is the program's own concern.
+    QVERIFY(menu.run());
+    QVERIFY(menu.standardOutput().isEmpty());
+    QStringList said;
+    for (const QByteArray &text : menu.standardError().split('\n')) {
+        if (text.startsWith("vornfb"))
+            said << QString::fromLocal8Bit(text);
+    }
+    QCOMPARE(said, QStringList{named(line)});
+    QFile shown(file);
+    QVERIFY(shown.open(QIODevice::ReadOnly));
+    QCOMPARE(shown.readAll(), QByteArray(600 * 800, '\0'));
+}
+
+QTEST_GUILESS_MAIN(tst_VornFbStart)
+#include "tst_vornfb_start.moc"

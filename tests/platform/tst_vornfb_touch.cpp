@@ -1,0 +1,261 @@
+// The programs on the vornfb platform touched by a finger at each rotation: TUIO
+// taps (tuiotouch, turned as the panel is) at panel positions land on what the
+// panel shows there: a menu row writes its record, the terminal types and runs a
+// line, the viewer turns a page and closes. Then one round of the start-up loop, as
+// installed (the plugin found beside the programs), on a turned 8-bit panel.
+// tuiotouch listens on a fixed port, so the test has network and PID namespaces of
+// its own (DEVICESCREEN_TEST_MAIN).
+#include "devicescreen.h"
+#include "panelfile.h"
+#include "processtable.h"
+#include "programrun.h"
+#include "tappoints.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QTemporaryDir>
+
+namespace {
+
+const QSize screenSize(800, 600); // offscreen's, where the tap points are measured
+// As the start-up loop shows them.
+const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                               "-infotext=Choose_an_action"};
+
+} // namespace
+
+class tst_VornFbTouch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void programs_data();
+    void programs();
+    void startLoop();
+
+private:
+    void measure(const QString &tool, const QStringList &arguments);
+    QProcessEnvironment environment(const PanelFile &panel) const;
+    // Taps a measured point of the screen where the panel shows it.
+    bool tap(DeviceScreen &finger, const PanelFile &panel, const QString &name);
+    QImage type(DeviceScreen &finger, const PanelFile &panel, const QStringList &keys, QImage picture);
+    static bool writeFile(const QString &path, const QByteArray &bytes);
+
+    QTemporaryDir m_scratch;
+    QMap<QString, QPoint> m_points;
+};
+
+void tst_VornFbTouch::measure(const QString &tool, const QStringList &arguments)
+{
+    ProgramRun run(tool, arguments);
+    QVERIFY(run.run(60000));
+    QVERIFY2(run.exitCode() == 0, run.standardError().constData());
+    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
+    for (auto point = points.cbegin(); point != points.cend(); ++point)
+        m_points.insert(point.key(), point.value());
+}
+
+bool tst_VornFbTouch::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void tst_VornFbTouch::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    measure(TAPPOINTS_MENU, menuItems);
+    measure(TAPPOINTS_TERMINAL, {});
+    measure(TAPPOINTS_VIEWER, {});
+    QByteArray text;
+    for (int i = 1; i <= 400; ++i)
+        text += "Reading line " + QByteArray::number(i) + "\n";
+    QVERIFY(writeFile(m_scratch.path() + "/reading.txt", text));
+}
+
+void tst_VornFbTouch::init()
+{
+    QFile::remove(m_scratch.path() + "/panel");
+}
+
+QProcessEnvironment tst_VornFbTouch::environment(const PanelFile &panel) const
+{
+    QProcessEnvironment environment = panel.environment();
+    environment.insert("QT_QPA_GENERIC_PLUGINS",
+                       panel.rotation() ? QString("tuiotouch:rotate=%1").arg(panel.rotation()) : "tuiotouch");
+    return environment;
+}
+
+bool tst_VornFbTouch::tap(DeviceScreen &finger, const PanelFile &panel, const QString &name)
+{
+    if (!m_points.contains(name)) {
+        qWarning("no tap point %s", qPrintable(name));
+        return false;
+    }
+    return finger.tap(panel.toPanel(m_points.value(name)));
+}
+
+QImage tst_VornFbTouch::type(DeviceScreen &finger, const PanelFile &panel, const QStringList &keys, QImage picture)
+{
+    for (const QString &key : keys) {
+        if (!tap(finger, panel, "key:" + key))
+            return QImage();
+        picture = panel.waitForChange(picture);
+        if (picture.isNull()) {
+            qWarning("the key %s shows nothing", qPrintable(key));
+            return QImage();
+        }
+    }
+    return picture;
+}
+
+void tst_VornFbTouch::programs_data()
+{
+    QTest::addColumn<int>("rotation");
+    for (int rotation : {0, 90, 180, 270})
+        QTest::addRow("at %d", rotation) << rotation;
+}
+
+void tst_VornFbTouch::programs()
+{
+    QFETCH(int, rotation);
+    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? screenSize.transposed() : screenSize, 32,
+                          rotation);
+    QVERIFY(panel.create());
+    DeviceScreen finger(panel.panelSize());
+
+    ProgramRun menu(VORNMENU_PATH, menuItems, environment(panel));
+    QVERIFY(menu.start());
+    const QImage rows = panel.waitForPicture();
+    QVERIFY(!rows.isNull());
+    QVERIFY(tap(finger, panel, "row:Power off"));
+    QVERIFY(menu.finish());
+    QCOMPARE(menu.standardOutput(), QByteArray("Power_off"));
+
+    // A line in direct mode: the program and its arguments.
+    const QString work = m_scratch.path() + QString("/work%1").arg(rotation);
+    QVERIFY(QDir().mkpath(work));
+    ProgramRun terminal(VNTERMINAL_PATH, {}, environment(panel));
+    terminal.process().setWorkingDirectory(work);
+    QVERIFY(terminal.start());
+    const QImage keyboard = panel.waitForChange(rows);
+    QVERIFY(!keyboard.isNull());
+    const QImage typed = type(finger, panel, {"t", "o", "u", "c", "h", " ", "x"}, keyboard);
+    QVERIFY(!typed.isNull());
+    QVERIFY(tap(finger, panel, "key:Enter"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(work + "/x"), 20000 * ProgramRun::timeoutScale());
+    const QImage output = panel.waitForChange(typed);
+    QVERIFY(!output.isNull());
+    QVERIFY(tap(finger, panel, "pushButton"));
+    QVERIFY(!panel.waitForChange(output).isNull());
+    QVERIFY(tap(finger, panel, "key:Exit"));
+    QVERIFY(terminal.finish());
+    QCOMPARE(terminal.exitCode(), 0);
+
+    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, environment(panel));
+    QVERIFY(viewer.start());
+    const QImage first = panel.waitForPicture();
+    QVERIFY(!first.isNull());
+    QVERIFY(tap(finger, panel, "right"));
+    const QImage second = panel.waitForChange(first);
+    QVERIFY(!second.isNull());
+    QVERIFY(tap(finger, panel, "left"));
+    QCOMPARE(panel.waitForChange(second), first);
+    QVERIFY(tap(finger, panel, "middle"));
+    QVERIFY(!panel.waitForChange(first).isNull());
+    QVERIFY(tap(finger, panel, "pushButtonClose"));
+    QVERIFY(viewer.finish());
+    QCOMPARE(viewer.exitCode(), 0);
+}
+
+// The program that the loop runs now, once it runs `program` from `appDir`.
+static qint64 waitForProgram(qint64 loop, const QString &program, const QString &appDir, qint64 previous)
+{
+    const QString exe = QFileInfo(appDir + "/" + program).canonicalFilePath();
+    QDeadlineTimer deadline(20000 * ProgramRun::timeoutScale());
+    while (!deadline.hasExpired()) {
+        for (qint64 pid : ProcessTable::childrenOf(loop)) {
+            if (pid != previous && ProcessTable::executable(pid) == exe)
+                return pid;
+        }
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+// Terminal with a line typed and run, Reading with a page turned, Power off, on a
+// quarter-turned 8-bit panel; the installed programs find the plugin by themselves.
+void tst_VornFbTouch::startLoop()
+{
+    const QString appDir = m_scratch.path() + "/app";
+    ProgramRun install("cmake", {"--install", BUILD_ROOT, "--prefix", appDir});
+    QVERIFY(install.run(120000));
+    QVERIFY2(install.exitCode() == 0, install.standardError().constData());
+    QVERIFY(writeFile(appDir + "/reading.txt", "Reading line 1\n" + QByteArray(2000, '\n') + "The end\n"));
+    QVERIFY(writeFile(appDir + "/onstart/suspend.sh", QByteArray()));
+    const QString powerOff = m_scratch.path() + "/poweroff";
+    QVERIFY(writeFile(powerOff, "#!/bin/sh\necho called >> \"$0.calls\"\n"));
+    QVERIFY(QFile::setPermissions(powerOff, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const PanelFile panel(m_scratch.path() + "/panel", screenSize.transposed(), 8, 90);
+    QVERIFY(panel.create());
+    DeviceScreen finger(panel.panelSize());
+    QProcessEnvironment environment = this->environment(panel);
+    environment.remove("QT_PLUGIN_PATH");
+    environment.remove("vornmenuSleepAfter");
+    environment.insert("vornPowerOff", powerOff);
+    ProgramRun loop("sh", {appDir + "/start.sh"}, environment);
+    loop.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    loop.process().setWorkingDirectory(appDir);
+    QVERIFY(loop.start());
+    qint64 program = waitForProgram(loop.pid(), "vornmenu", appDir, 0);
+    QVERIFY(program > 0);
+    const QImage menu = panel.waitForPicture();
+    QVERIFY(!menu.isNull());
+    QVERIFY(tap(finger, panel, "row:Terminal"));
+
+    program = waitForProgram(loop.pid(), "vnterminal", appDir, program);
+    QVERIFY(program > 0);
+    const QImage keyboard = panel.waitForChange(menu);
+    QVERIFY(!keyboard.isNull());
+    const QImage typed = type(finger, panel, {"t", "o", "u", "c", "h", " ", "y"}, keyboard);
+    QVERIFY(!typed.isNull());
+    QVERIFY(tap(finger, panel, "key:Enter"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(appDir + "/y"), 20000 * ProgramRun::timeoutScale());
+    const QImage output = panel.waitForChange(typed);
+    QVERIFY(!output.isNull());
+    QVERIFY(tap(finger, panel, "pushButton"));
+    QVERIFY(!panel.waitForChange(output).isNull());
+    QVERIFY(tap(finger, panel, "key:Exit"));
+
+    program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
+    QVERIFY(program > 0);
+    QCOMPARE(panel.waitForChange(keyboard), menu);
+    QVERIFY(tap(finger, panel, "row:Reading"));
+    program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
+    QVERIFY(program > 0);
+    const QImage first = panel.waitForChange(menu);
+    QVERIFY(!first.isNull());
+    QVERIFY(tap(finger, panel, "right"));
+    const QImage turned = panel.waitForChange(first);
+    QVERIFY(!turned.isNull());
+    QVERIFY(tap(finger, panel, "middle"));
+    QVERIFY(!panel.waitForChange(turned).isNull());
+    QVERIFY(tap(finger, panel, "pushButtonClose"));
+
+    program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
+    QVERIFY(program > 0);
+    QCOMPARE(panel.waitForChange(turned), menu);
+    QVERIFY(tap(finger, panel, "row:Power off"));
+    QVERIFY(loop.finish(15000));
+    QCOMPARE(loop.standardOutput(), QByteArray("Terminal\nReading\nPower_off\n"));
+    QCOMPARE(loop.exitCode(), 0);
+    QFile calls(powerOff + ".calls");
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray("called\n"));
+}
+
+DEVICESCREEN_TEST_MAIN(tst_VornFbTouch)
+#include "tst_vornfb_touch.moc"

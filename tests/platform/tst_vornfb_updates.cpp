@@ -1,0 +1,298 @@
+// What the vornfb platform asks a panel controller that redraws only when asked, as
+// the device's update program and NXP's EPDC driver (a stand-in preloaded into the
+// programs) receive it: the first picture flashes, a key asks for a partial update
+// around the key and the line, a page turn for one full update and every sixth
+// a flashing one; a failing controller is reported once and the program goes on.
+#include "panelfile.h"
+#include "programrun.h"
+#include "remotecontrol.h"
+#include "tappoints.h"
+
+#include <QtTest>
+#include <QTemporaryDir>
+
+namespace {
+
+// A quarter-turned grey panel, as most reading devices have; the programs see
+// offscreen's 800 x 600, where the tap points are measured.
+const QSize panelSize(600, 800);
+const int rotation = 90;
+
+struct Request
+{
+    QRect region;
+    QString kind;
+};
+
+} // namespace
+
+class tst_VornFbUpdates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void keyIsPartial();
+    void pageTurns_data();
+    void pageTurns();
+    void failingController_data();
+    void failingController();
+
+private:
+    // The requests so far, in the form that both recorders give.
+    QList<Request> requests() const;
+    // Waits until there are `count` requests, then a moment more for any extra one.
+    QList<Request> waitForRequests(int count) const;
+    QProcessEnvironment environment(const QString &update, RemoteControl *remote) const;
+    void measure(const char *tool);
+
+    QTemporaryDir m_scratch;
+    QString m_log;
+    QString m_recorder;
+    QMap<QString, QPoint> m_points;
+    bool m_ioctls = false;
+    PanelFile m_panel{QString(), panelSize, 8, rotation};
+};
+
+void tst_VornFbUpdates::measure(const char *tool)
+{
+    ProgramRun run(tool, {});
+    QVERIFY(run.run(60000));
+    QVERIFY2(run.exitCode() == 0, run.standardError().constData());
+    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
+    for (auto point = points.cbegin(); point != points.cend(); ++point)
+        m_points.insert(point.key(), point.value());
+}
+
+void tst_VornFbUpdates::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    m_panel = PanelFile(m_scratch.path() + "/panel", panelSize, 8, rotation);
+    m_log = m_scratch.path() + "/requests";
+    // The device maker's update program: here it only writes down what it is asked.
+    m_recorder = m_scratch.path() + "/record-update";
+    QFile recorder(m_recorder);
+    QVERIFY(recorder.open(QIODevice::WriteOnly));
+    recorder.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(m_log) + "\"\n");
+    recorder.close();
+    QVERIFY(recorder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFile reading(m_scratch.path() + "/reading.txt");
+    QVERIFY(reading.open(QIODevice::WriteOnly));
+    for (int i = 1; i <= 1000; ++i)
+        reading.write("Reading line " + QByteArray::number(i) + "\n");
+    reading.close();
+    measure(TAPPOINTS_TERMINAL);
+    measure(TAPPOINTS_VIEWER);
+}
+
+void tst_VornFbUpdates::init()
+{
+    QFile::remove(m_log);
+    QVERIFY(m_panel.create());
+}
+
+QProcessEnvironment tst_VornFbUpdates::environment(const QString &update, RemoteControl *remote) const
+{
+    QProcessEnvironment environment = m_panel.environment(update);
+    environment.insert("VORN_FAKEFB_PATH", m_scratch.path() + "/panel");
+    environment.insert("VORN_FAKEFB_LOG", m_log);
+    QStringList preload = {FAKEFB_LIBRARY};
+    ProgramRun::preload(&environment, preload);
+    remote->addTo(&environment);
+    return environment;
+}
+
+// The recorder's "X Y W H KIND" and the EPDC stand-in's "SIZE LEFT TOP WIDTH HEIGHT
+// WAVEFORM MODE": a flash is the full mode, a full update the 16-level waveform (2),
+// a partial one the driver's choice (257).
+QList<Request> tst_VornFbUpdates::requests() const
+{
+    QFile file(m_log);
+    QList<Request> requests;
+    if (!file.open(QIODevice::ReadOnly))
+        return requests;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 5) {
+            requests << Request{QRect(f[0].toInt(), f[1].toInt(), f[2].toInt(), f[3].toInt()), QString(f[4])};
+        } else if (f.size() == 7) {
+            const QString kind = f[6] == "1" ? "flash" : f[5] == "2" ? "full" : f[5] == "257" ? "partial" : "?";
+            requests << Request{QRect(f[1].toInt(), f[2].toInt(), f[3].toInt(), f[4].toInt()),
+                                QString("%1 (%2 bytes)").arg(kind, QString(f[0]))};
+        }
+    }
+    return requests;
+}
+
+QList<Request> tst_VornFbUpdates::waitForRequests(int count) const
+{
+    QDeadlineTimer deadline(10000 * ProgramRun::timeoutScale());
+    while (requests().size() < count && !deadline.hasExpired())
+        QTest::qWait(20);
+    QTest::qWait(300 * ProgramRun::timeoutScale());
+    return requests();
+}
+
+static QString kinds(const QList<Request> &requests)
+{
+    QStringList names;
+    for (const Request &request : requests)
+        names << request.kind;
+    return names.join(", ");
+}
+
+// The box around the pixels that differ.
+static QRect changedBox(const QImage &a, const QImage &b)
+{
+    QRect box;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+// Typing asks only for what changed: the key pressed and released, the line.
+void tst_VornFbUpdates::keyIsPartial()
+{
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    ProgramRun terminal(VNTERMINAL_PATH, {}, environment("update=" + m_recorder, &remote));
+    QVERIFY(terminal.start());
+    const QImage keyboard = m_panel.waitForPicture();
+    QVERIFY(!keyboard.isNull());
+    QList<Request> asked = waitForRequests(1);
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.first().kind, QString("flash"));
+    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), panelSize));
+    const int started = asked.size();
+
+    QVERIFY(remote.tap(m_points.value("key:e")));
+    const QImage typed = m_panel.waitForChange(keyboard);
+    QVERIFY(!typed.isNull());
+    asked = waitForRequests(started + 1);
+    QVERIFY2(asked.size() > started, qPrintable(kinds(asked)));
+    QRect partials;
+    for (const Request &request : asked.mid(started)) {
+        QCOMPARE(request.kind, QString("partial"));
+        partials |= request.region;
+    }
+    // Everything that changed on the panel is asked for.
+    const QRect changed = changedBox(keyboard, typed);
+    QVERIFY2(partials.contains(changed), qPrintable(QString("changed %1,%2 %3x%4").arg(changed.x())
+             .arg(changed.y()).arg(changed.width()).arg(changed.height())));
+    // Well short of the whole panel: the keys around and the output area stay out.
+    QVERIFY(qint64(partials.width()) * partials.height() < qint64(panelSize.width()) * panelSize.height() / 2);
+
+    // Left alone, the program asks for nothing more.
+    QTest::qWait(1500);
+    QCOMPARE(requests().size(), asked.size());
+    terminal.process().kill();
+    terminal.finish();
+}
+
+void tst_VornFbUpdates::pageTurns_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<QString>("layout"); // how the EPDC stand-in names the request's size
+    QTest::newRow("update program") << "update=RECORDER" << "";
+    QTest::newRow("EPDC") << "update=mxcfb" << " (64 bytes)";
+    QTest::newRow("EPDC with dithering fields") << "update=mxcfb:mxcfbdither" << " (72 bytes)";
+}
+
+// The first picture flashes; every page turn asks for one full update of the text,
+// and every sixth flashes the whole panel.
+void tst_VornFbUpdates::pageTurns()
+{
+    QFETCH(QString, update);
+    QFETCH(QString, layout);
+
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"},
+                      environment(QString(update).replace("RECORDER", m_recorder), &remote));
+    QVERIFY(viewer.start());
+    QImage page = m_panel.waitForPicture();
+    QVERIFY(!page.isNull());
+    // The text may come a moment after the window: what it redraws then is small.
+    QList<Request> asked = waitForRequests(1);
+    QVERIFY(!asked.isEmpty());
+    QCOMPARE(asked.first().kind, "flash" + layout);
+    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), panelSize));
+    for (const Request &request : asked.mid(1))
+        QCOMPARE(request.kind, "partial" + layout);
+    const int started = asked.size();
+
+    for (int turn = 1; turn <= 7; ++turn) {
+        QVERIFY(remote.tap(m_points.value("right")));
+        page = m_panel.waitForChange(page);
+        QVERIFY(!page.isNull());
+        asked = waitForRequests(started + turn);
+        QCOMPARE(asked.size(), started + turn);
+        const Request &request = asked.last();
+        QCOMPARE(request.kind, (turn == 6 ? "flash" : "full") + layout);
+        if (turn == 6) {
+            QCOMPARE(request.region, QRect(QPoint(0, 0), panelSize));
+        } else {
+            QVERIFY(qint64(request.region.width()) * request.region.height()
+                    >= qint64(panelSize.width()) * panelSize.height() / 2);
+        }
+    }
+    QVERIFY(viewer.isRunning());
+    viewer.process().kill();
+    viewer.finish();
+}
+
+void tst_VornFbUpdates::failingController_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<bool>("failingIoctl");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("program fails") << "update=/bin/false" << false
+                                   << "vornfb: the update program /bin/false failed (status 1)";
+    QTest::newRow("program missing") << "update=/nonexistent/refresh" << false
+                                     << "vornfb: cannot run the update program /nonexistent/refresh";
+    QTest::newRow("ioctl fails") << "update=mxcfb" << true << "vornfb: MXCFB_SEND_UPDATE on";
+}
+
+// One warning for all the failures, and the viewer still turns its pages.
+void tst_VornFbUpdates::failingController()
+{
+    QFETCH(QString, update);
+    QFETCH(bool, failingIoctl);
+    QFETCH(QString, warning);
+
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    QProcessEnvironment environment = this->environment(update, &remote);
+    if (failingIoctl)
+        environment.insert("VORN_FAKEFB_FAIL", "1");
+    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, environment);
+    QVERIFY(viewer.start());
+    QImage page = m_panel.waitForPicture();
+    QVERIFY(!page.isNull());
+    for (int turn = 0; turn < 3; ++turn) {
+        QVERIFY(remote.tap(m_points.value("right")));
+        page = m_panel.waitForChange(page);
+        QVERIFY(!page.isNull());
+    }
+    QVERIFY(remote.tap(m_points.value("middle")));
+    page = m_panel.waitForChange(page);
+    QVERIFY(remote.tap(m_points.value("pushButtonClose")));
+    QVERIFY(viewer.finish());
+    QCOMPARE(viewer.exitCode(), 0);
+    QStringList warnings;
+    for (const QByteArray &line : viewer.standardError().split('\n')) {
+        if (line.startsWith("vornfb"))
+            warnings << QString::fromLocal8Bit(line);
+    }
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().startsWith(warning), qPrintable(warnings.first()));
+    QVERIFY(requests().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_VornFbUpdates)
+#include "tst_vornfb_updates.moc"

@@ -1,0 +1,39 @@
+#ifndef REMOTECONTROL_H
+#define REMOTECONTROL_H
+
+#include <QImage>
+#include <QPoint>
+#include <QProcessEnvironment>
+#include <QString>
+
+// Drives a real program on any platform through the library that the tests
+// preload into it (tests/platform/remotecontrol.cpp): clicks at screen positions
+// and pictures of its screen as a screenshot takes them.
+class RemoteControl
+{
+public:
+    // The FIFO and the pictures live in `directory`.
+    explicit RemoteControl(const QString &directory);
+    ~RemoteControl();
+
+    // Makes the FIFO; false when it cannot.
+    bool open();
+    // What a program needs in its environment to be driven.
+    void addTo(QProcessEnvironment *environment) const;
+
+    bool tap(const QPoint &position);
+    // The screen now, as the program grabs it; null when it does not answer.
+    QImage grab(int timeoutMs = 10000);
+    // Grabs until two grabs 200 ms apart agree and differ from `before`.
+    QImage waitForChange(const QImage &before = QImage(), int timeoutMs = 20000);
+
+private:
+    bool send(const QByteArray &line);
+
+    QString m_directory;
+    int m_fd = -1;
+    int m_grabs = 0;
+    QPoint m_lastTap = QPoint(-1, -1);
+};
+
+#endif
