@@ -1,10 +1,11 @@
 // The bundle of this build's architecture as a device without Debian runs it:
 // unpacked into a root that holds only libc6's files and dash, its programs started
-// there by chroot, on the device's kind of screen (Qt's vnc platform) and touched
-// over TUIO. Nothing of the build machine is at hand there, so whatever the bundle
-// lacks fails loudly. The same bundle unpacked outside the root draws the pictures
-// to compare with.
+// there by chroot, on the suite's framebuffer platform with a file for a panel, or
+// on Qt's vnc platform and touched over TUIO. Nothing of the build machine is at
+// hand there, so whatever the bundle lacks fails loudly. The same bundle unpacked
+// outside the root draws the pictures to compare with.
 #include "devicescreen.h"
+#include "panelfile.h"
 #include "processtable.h"
 #include "programrun.h"
 #include "tappoints.h"
@@ -36,7 +37,8 @@ private:
     // device's start-up gives it: a path and what chooses the platform, nothing more.
     ProgramRun *inRoot(const QString &program, const QStringList &arguments,
                        const QProcessEnvironment &screen = DeviceScreen().environment());
-    ProgramRun *outside(const QString &program, const QStringList &arguments);
+    ProgramRun *outside(const QString &program, const QStringList &arguments,
+                        const QProcessEnvironment &screen = DeviceScreen().environment());
     static bool run(const QStringList &command);
     bool tap(const QString &name);
     QImage typeKeys(const QStringList &keys, const QImage &before);
@@ -44,8 +46,9 @@ private:
     // What the terminal shows once `line` has run in file mode.
     QImage fileModeOutput(ProgramRun *terminal, const QStringList &line);
     void saveScreen(const QImage &picture, const QString &name) const;
-    // The viewer's page with `words`, once it holds still.
-    QImage viewerPage(ProgramRun *viewer);
+    // The viewer's page, once it holds still on a panel file: in the root or
+    // outside it.
+    QImage viewerPage(const QStringList &words, bool inTheRoot);
 
     static int scaled(int ms) { return ms * qMax(1, qEnvironmentVariableIntValue("VORN_TEST_TIMEOUT_SCALE")); }
 
@@ -64,7 +67,7 @@ static QProcessEnvironment deviceEnvironment(const QProcessEnvironment &screen, 
 {
     QProcessEnvironment environment;
     environment.insert("PATH", "/usr/bin:/bin");
-    for (const char *key : {"QT_QPA_PLATFORM", "QT_QPA_GENERIC_PLUGINS"}) {
+    for (const char *key : {"QT_QPA_PLATFORM", "QT_QPA_GENERIC_PLUGINS", "QT_QPA_FB_DISABLE_INPUT"}) {
         if (screen.contains(key))
             environment.insert(key, screen.value(key));
     }
@@ -158,9 +161,10 @@ ProgramRun *tst_Bundle::inRoot(const QString &program, const QStringList &argume
     return m_runs.last();
 }
 
-ProgramRun *tst_Bundle::outside(const QString &program, const QStringList &arguments)
+ProgramRun *tst_Bundle::outside(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &screen)
 {
-    QProcessEnvironment environment = deviceEnvironment(m_screen.environment(), preloadOutside);
+    QProcessEnvironment environment = deviceEnvironment(screen, preloadOutside);
     environment.insert("PATH", QProcessEnvironment::systemEnvironment().value("PATH"));
     m_runs << new ProgramRun(m_outside + "/vorn/" + program, arguments, environment);
     return m_runs.last();
@@ -209,11 +213,20 @@ void tst_Bundle::saveScreen(const QImage &picture, const QString &name) const
     picture.save(TEST_OUTPUT_DIR "/bundle-" + name + ".png");
 }
 
-QImage tst_Bundle::viewerPage(ProgramRun *viewer)
+QImage tst_Bundle::viewerPage(const QStringList &words, bool inTheRoot)
 {
+    // A turned 8-bit grey panel, as on the devices of this class. The program in
+    // the root finds the file below its own /.
+    const QString name = QString("/tmp/panel-%1").arg(inTheRoot ? "root" : "outside");
+    const PanelFile panel((inTheRoot ? m_root : m_scratch.path()) + name, QSize(600, 800), 8, 90);
+    const PanelFile seen(inTheRoot ? name : m_scratch.path() + name, panel.panelSize(), 8, 90);
+    if (!QDir().mkpath(m_scratch.filePath("tmp")) || !panel.create())
+        return QImage();
+    const QProcessEnvironment screen = seen.environment();
+    ProgramRun *viewer = inTheRoot ? inRoot("vornmessage", words, screen) : outside("vornmessage", words, screen);
     if (!viewer->start())
         return QImage();
-    const QImage page = m_screen.waitForPicture(scaled(20000));
+    const QImage page = panel.waitForPicture();
     viewer->process().kill();
     viewer->finish();
     return page;
@@ -225,6 +238,7 @@ void tst_Bundle::menuRecord_data()
 
     QTest::newRow("offscreen") << "offscreen";
     QTest::newRow("vnc") << "vnc:size=600x800";
+    QTest::newRow("vornfb") << "vornfb:fb=/tmp/panel-menu:size=600x800:depth=16";
 }
 
 // Each platform plugin loads with what the bundle brought.
@@ -232,8 +246,10 @@ void tst_Bundle::menuRecord()
 {
     QFETCH(QString, platform);
 
+    QVERIFY(PanelFile(m_root + "/tmp/panel-menu", QSize(600, 800), 16, 0).create());
     QProcessEnvironment screen;
     screen.insert("QT_QPA_PLATFORM", platform);
+    screen.insert("QT_QPA_FB_DISABLE_INPUT", "1");
     ProgramRun *menu = inRoot("vornmenu", {"A", "B", "-autoselectafter=0", "-autoselectoption=B"}, screen);
     QVERIFY(menu->run(60000));
     QVERIFY2(menu->exitedNormally(), menu->standardError().constData());
@@ -246,13 +262,13 @@ void tst_Bundle::menuRecord()
 void tst_Bundle::viewerInk()
 {
     const QStringList words = {"Ink", "on", "a", "bare", "root"};
-    const QImage page = viewerPage(inRoot("vornmessage", words));
+    const QImage page = viewerPage(words, true);
     QVERIFY(!page.isNull());
     saveScreen(page, "viewer");
-    const QImage empty = viewerPage(inRoot("vornmessage", {""}));
+    const QImage empty = viewerPage({""}, true);
     QVERIFY(!empty.isNull());
     QVERIFY(page != empty);
-    const QImage drawn = viewerPage(outside("vornmessage", words));
+    const QImage drawn = viewerPage(words, false);
     QVERIFY(!drawn.isNull());
     saveScreen(drawn, "viewer-outside");
     QVERIFY(page == drawn);
