@@ -6,9 +6,9 @@
 // outside the root draws the pictures to compare with.
 #include "devicescreen.h"
 #include "panelfile.h"
-#include "processtable.h"
 #include "programrun.h"
 #include "tappoints.h"
+#include "taptyping.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -40,9 +40,6 @@ private:
     ProgramRun *outside(const QString &program, const QStringList &arguments,
                         const QProcessEnvironment &screen = DeviceScreen().environment());
     static bool run(const QStringList &command);
-    bool tap(const QString &name);
-    QImage typeKeys(const QStringList &keys, const QImage &before);
-    QImage enter(qint64 terminal, const QImage &typed);
     // What the terminal shows once `line` has run in file mode.
     QImage fileModeOutput(ProgramRun *terminal, const QStringList &line);
     void saveScreen(const QImage &picture, const QString &name) const;
@@ -50,14 +47,12 @@ private:
     // outside it.
     QImage viewerPage(const QStringList &words, bool inTheRoot);
 
-    static int scaled(int ms) { return ms * qMax(1, qEnvironmentVariableIntValue("VORN_TEST_TIMEOUT_SCALE")); }
-
     QTemporaryDir m_scratch;
     QString m_root;
     QString m_outside;
     QStringList m_mounts;
     DeviceScreen m_screen;
-    QMap<QString, QPoint> m_points;
+    TapTyping m_taps{m_screen};
     QList<ProgramRun *> m_runs;
 };
 
@@ -97,8 +92,8 @@ bool tst_Bundle::run(const QStringList &command)
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start(command.first(), command.mid(1));
-    if (!process.waitForFinished(scaled(120000)) || process.exitStatus() != QProcess::NormalExit
-        || process.exitCode() != 0) {
+    const bool finished = process.waitForFinished(120000 * ProgramRun::timeoutScale());
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         qWarning("failed: %s", qPrintable(command.join(' ')));
         return false;
     }
@@ -138,8 +133,9 @@ void tst_Bundle::initTestCase()
 
     ProgramRun measure(TAPPOINTS_TERMINAL, {}, m_screen.measuringEnvironment());
     QVERIFY2(measure.run(60000) && measure.exitCode() == 0, measure.standardError().constData());
-    m_points = TapPoints::read(measure.standardOutput());
-    QVERIFY(!m_points.isEmpty());
+    const QMap<QString, QPoint> points = TapPoints::read(measure.standardOutput());
+    QVERIFY(!points.isEmpty());
+    m_taps.addPoints(points);
 }
 
 void tst_Bundle::cleanupTestCase()
@@ -168,44 +164,6 @@ ProgramRun *tst_Bundle::outside(const QString &program, const QStringList &argum
     environment.insert("PATH", QProcessEnvironment::systemEnvironment().value("PATH"));
     m_runs << new ProgramRun(m_outside + "/vorn/" + program, arguments, environment);
     return m_runs.last();
-}
-
-bool tst_Bundle::tap(const QString &name)
-{
-    if (!m_points.contains(name)) {
-        qWarning("no tap point %s", qPrintable(name));
-        return false;
-    }
-    return m_screen.tap(m_points.value(name));
-}
-
-QImage tst_Bundle::typeKeys(const QStringList &keys, const QImage &before)
-{
-    QImage picture = before;
-    for (const QString &key : keys) {
-        if (!tap("key:" + key))
-            return QImage();
-        picture = m_screen.waitForChange(picture, scaled(20000));
-        if (picture.isNull()) {
-            qWarning("the key %s shows nothing", qPrintable(key));
-            return QImage();
-        }
-    }
-    return picture;
-}
-
-QImage tst_Bundle::enter(qint64 terminal, const QImage &typed)
-{
-    if (!tap("key:Enter"))
-        return QImage();
-    QImage picture = m_screen.waitForChange(typed, scaled(20000));
-    if (!ProcessTable::childrenOf(terminal).isEmpty()) {
-        QDeadlineTimer deadline(scaled(30000));
-        while (!ProcessTable::childrenOf(terminal).isEmpty() && !deadline.hasExpired())
-            QTest::qWait(50);
-        picture = m_screen.waitForChange(picture, scaled(20000));
-    }
-    return picture;
 }
 
 void tst_Bundle::saveScreen(const QImage &picture, const QString &name) const
@@ -278,10 +236,10 @@ void tst_Bundle::terminalBuiltIn()
 {
     ProgramRun *terminal = inRoot("vnterminal", {});
     QVERIFY(terminal->start());
-    const QImage keyboard = m_screen.waitForPicture(scaled(20000));
+    const QImage keyboard = m_screen.waitForPicture();
     QVERIFY(!keyboard.isNull());
-    QVERIFY(!typeKeys({"v", "n", "t", "CAPS", ";", "CAPS", "e", "x", "i", "t"}, keyboard).isNull());
-    QVERIFY(tap("key:Enter"));
+    QVERIFY(!m_taps.typeKeys({"v", "n", "t", "CAPS", ";", "CAPS", "e", "x", "i", "t"}, keyboard).isNull());
+    QVERIFY(m_taps.tap("key:Enter"));
     QVERIFY(terminal->finish());
     QVERIFY2(terminal->exitedNormally(), terminal->standardError().constData());
     QCOMPARE(terminal->exitCode(), 0);
@@ -291,12 +249,12 @@ QImage tst_Bundle::fileModeOutput(ProgramRun *terminal, const QStringList &line)
 {
     if (!terminal->start())
         return QImage();
-    const QImage keyboard = m_screen.waitForPicture(scaled(20000));
-    if (keyboard.isNull() || !tap("pushButton_2"))
+    const QImage keyboard = m_screen.waitForPicture();
+    if (keyboard.isNull() || !m_taps.tap("pushButton_2"))
         return QImage();
-    const QImage fileMode = m_screen.waitForChange(keyboard, scaled(20000));
-    const QImage typed = fileMode.isNull() ? QImage() : typeKeys(line, fileMode);
-    const QImage output = typed.isNull() ? QImage() : enter(terminal->pid(), typed);
+    const QImage fileMode = m_screen.waitForChange(keyboard);
+    const QImage typed = fileMode.isNull() ? QImage() : m_taps.typeKeys(line, fileMode);
+    const QImage output = typed.isNull() ? QImage() : m_taps.enter(terminal->pid(), typed);
     terminal->process().kill();
     terminal->finish();
     return output;
@@ -338,7 +296,7 @@ void tst_Bundle::openedFiles()
 
     ProgramRun *run = inRoot(program, arguments);
     QVERIFY(run->start());
-    QVERIFY(!m_screen.waitForPicture(scaled(20000)).isNull());
+    QVERIFY(!m_screen.waitForPicture().isNull());
     const QString process = QString("/proc/%1").arg(run->pid());
     const QString self = linkTarget(process + "/exe");
 

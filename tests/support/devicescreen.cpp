@@ -1,5 +1,7 @@
 #include "devicescreen.h"
 
+#include "programrun.h"
+
 #include <QDeadlineTimer>
 #include <QThread>
 #include <QtEndian>
@@ -290,7 +292,7 @@ QImage DeviceScreen::waitForPicture(int timeoutMs) const
 QImage DeviceScreen::waitForChange(const QImage &before, int timeoutMs) const
 {
     // Still means the same for three grabs in a row, some 200 ms.
-    const QDeadlineTimer deadline(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs * ProgramRun::timeoutScale());
     QImage last;
     int same = 0;
     while (!deadline.hasExpired()) {
