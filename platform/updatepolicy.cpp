@@ -2,16 +2,9 @@
 
 bool UpdatePolicy::next(const QRect &changed, qint64 changedPixels, bool windowShown, QRect *region, Kind *kind)
 {
-    const QRect whole(QPoint(0, 0), m_panel);
-    if (!windowShown)
-        return false;
-    if (m_first) {
-        m_first = false;
-        *region = whole;
-        *kind = Flash;
-        return true;
-    }
-    if (changed.isEmpty())
+    if (m_phase == BeforeWindow && windowShown)
+        m_phase = Settling;
+    if (m_phase != Running || changed.isEmpty())
         return false;
     // Most of the panel: a new window, a page turn, a new output page.
     if (2 * changedPixels < qint64(m_panel.width()) * m_panel.height()) {
@@ -21,13 +14,20 @@ bool UpdatePolicy::next(const QRect &changed, qint64 changedPixels, bool windowS
     }
     ++m_fullUpdates;
     if (m_flashEvery > 0 && m_fullUpdates % m_flashEvery == 0) {
-        *region = whole;
+        *region = QRect(QPoint(0, 0), m_panel);
         *kind = Flash;
     } else {
         *region = changed;
         *kind = Full;
     }
     return true;
+}
+
+void UpdatePolicy::settled(QRect *region, Kind *kind)
+{
+    m_phase = Running;
+    *region = QRect(QPoint(0, 0), m_panel);
+    *kind = Flash;
 }
 
 const char *UpdatePolicy::name(Kind kind)

@@ -27,8 +27,19 @@ QString systemError(int error)
 
 } // namespace
 
+namespace {
+
+// The first picture has settled when the program has not redrawn for this long, or
+// at the latest this long after the first window showed.
+const int settleMs = 250;
+const int settleAtMostMs = 2000;
+
+} // namespace
+
 VornFbScreen::VornFbScreen(const FbOptions &options) : m_options(options)
 {
+    m_settling.setSingleShot(true);
+    connect(&m_settling, &QTimer::timeout, this, &VornFbScreen::firstPictureSettled);
 }
 
 VornFbScreen::~VornFbScreen()
@@ -180,9 +191,25 @@ QRegion VornFbScreen::doRedraw()
     }
     QRect region;
     UpdatePolicy::Kind kind;
-    if (m_policy && m_policy->next(changed, pixels, !mWindowStack.isEmpty(), &region, &kind))
+    if (!m_policy)
+        return touched;
+    if (m_policy->next(changed, pixels, !mWindowStack.isEmpty(), &region, &kind)) {
         m_updater->request(region, kind);
+    } else if (m_policy->isSettling()) {
+        if (!m_firstPicture.isValid())
+            m_firstPicture.start();
+        if (!m_firstPicture.hasExpired(settleAtMostMs - settleMs) || !m_settling.isActive())
+            m_settling.start(settleMs);
+    }
     return touched;
+}
+
+void VornFbScreen::firstPictureSettled()
+{
+    QRect region;
+    UpdatePolicy::Kind kind;
+    m_policy->settled(&region, &kind);
+    m_updater->request(region, kind);
 }
 
 // A screenshot is what the panel shows, the right way up.

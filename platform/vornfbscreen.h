@@ -6,6 +6,8 @@
 #include "updatepolicy.h"
 
 #include <QtFbSupport/private/qfbscreen_p.h>
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,6 +38,7 @@ private:
     bool openFile(int size, QString *error);
     bool openDevice(const fb_fix_screeninfo &fixed, const fb_var_screeninfo &info, QString *error);
     void switchToGraphicsMode();
+    void firstPictureSettled();
 
     FbOptions m_options;
     int m_fd = -1;
@@ -45,6 +48,8 @@ private:
     QSizeF m_panelMillimetres;
     std::unique_ptr<UpdatePolicy> m_policy;
     std::unique_ptr<PanelUpdater> m_updater;
+    QTimer m_settling;
+    QElapsedTimer m_firstPicture;
     int m_tty = -1;
     int m_ttyMode = 0;
 };

@@ -7,7 +7,7 @@
 #include "devicescreen.h"
 #include "panelfile.h"
 #include "programrun.h"
-#include "tappoints.h"
+#include "tapmeasure.h"
 #include "taptyping.h"
 
 #include <QtTest>
@@ -131,10 +131,8 @@ void tst_Bundle::initTestCase()
         m_mounts << node;
     }
 
-    ProgramRun measure(TAPPOINTS_TERMINAL, {}, m_screen.measuringEnvironment());
-    QVERIFY2(measure.run(60000) && measure.exitCode() == 0, measure.standardError().constData());
-    const QMap<QString, QPoint> points = TapPoints::read(measure.standardOutput());
-    QVERIFY(!points.isEmpty());
+    QMap<QString, QPoint> points;
+    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, m_screen.measuringEnvironment(), &points));
     m_taps.addPoints(points);
 }
 

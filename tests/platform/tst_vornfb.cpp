@@ -232,25 +232,30 @@ void tst_VornFb::panelChanges()
 void tst_VornFb::updates_data()
 {
     QTest::addColumn<int>("flashEvery");
-    QTest::addColumn<QStringList>("redraws"); // "-" before a window shows, "" unchanged, else the changed pixels
-    QTest::addColumn<QStringList>("asked");   // what each redraw asks: "" nothing, else "kind WxH"
+    // "-": a redraw before a window shows, "S": the first picture has settled,
+    // "": a redraw that changed nothing, else the pixels it changed.
+    QTest::addColumn<QStringList>("redraws");
+    QTest::addColumn<QStringList>("asked"); // after each: "" nothing, else "kind WxH"
 
-    const QStringList turns = {"-", "1200", "30", "", "600"};
     QTest::newRow("first picture, then partial, full")
-            << 6 << turns << QStringList{"", "flash 40x30", "partial 10x10", "", "full 10x10"};
-    QStringList sixTurns = {"1200"};
-    QStringList sixAsked = {"flash 40x30"};
+            << 6 << QStringList{"-", "1200", "30", "S", "30", "", "600"}
+            << QStringList{"", "", "", "flash 40x30", "partial 10x10", "", "full 10x10"};
+    QStringList turns = {"1200", "S"};
+    QStringList asked = {"", "flash 40x30"};
     for (int turn = 1; turn <= 12; ++turn) {
-        sixTurns << "1200";
-        sixAsked << (turn % 6 ? "full 10x10" : "flash 40x30");
+        turns << "1200";
+        asked << (turn % 6 ? "full 10x10" : "flash 40x30");
     }
-    QTest::newRow("every sixth full update flashes") << 6 << sixTurns << sixAsked;
-    QTest::newRow("flash=2") << 2 << QStringList{"100", "600", "600", "600"}
-                             << QStringList{"flash 40x30", "full 10x10", "flash 40x30", "full 10x10"};
-    QTest::newRow("flash=0: only the first") << 0 << QStringList{"100", "600", "600", "600"}
-                             << QStringList{"flash 40x30", "full 10x10", "full 10x10", "full 10x10"};
-    QTest::newRow("half the panel is most of it") << 6 << QStringList{"1", "599", "600"}
-                             << QStringList{"flash 40x30", "partial 10x10", "full 10x10"};
+    QTest::newRow("every sixth full update flashes") << 6 << turns << asked;
+    QTest::newRow("flash=2") << 2 << QStringList{"100", "S", "600", "600", "600"}
+                             << QStringList{"", "flash 40x30", "full 10x10", "flash 40x30", "full 10x10"};
+    QTest::newRow("flash=0: only the first") << 0 << QStringList{"100", "S", "600", "600", "600"}
+                             << QStringList{"", "flash 40x30", "full 10x10", "full 10x10", "full 10x10"};
+    QTest::newRow("half the panel is most of it") << 6 << QStringList{"1", "S", "599", "600"}
+                             << QStringList{"", "flash 40x30", "partial 10x10", "full 10x10"};
+    QTest::newRow("redraws of the first picture count for nothing")
+            << 1 << QStringList{"1200", "1200", "1200", "S", "600"}
+            << QStringList{"", "", "", "flash 40x30", "flash 40x30"};
 }
 
 // The changed box is 10 x 10 each time; what counts is how many pixels changed.
@@ -263,14 +268,18 @@ void tst_VornFb::updates()
     UpdatePolicy policy(QSize(40, 30), flashEvery);
     QStringList got;
     for (const QString &redraw : redraws) {
-        const bool window = redraw != "-";
-        const qint64 pixels = redraw.toLongLong();
         QRect region;
         UpdatePolicy::Kind kind;
-        if (policy.next(pixels ? QRect(5, 5, 10, 10) : QRect(), pixels, window, &region, &kind))
-            got << QString("%1 %2x%3").arg(UpdatePolicy::name(kind)).arg(region.width()).arg(region.height());
-        else
-            got << "";
+        bool ask = true;
+        if (redraw == "S") {
+            QVERIFY(policy.isSettling());
+            policy.settled(&region, &kind);
+        } else {
+            const qint64 pixels = redraw.toLongLong();
+            ask = policy.next(pixels ? QRect(5, 5, 10, 10) : QRect(), pixels, redraw != "-", &region, &kind);
+        }
+        got << (ask ? QString("%1 %2x%3").arg(UpdatePolicy::name(kind)).arg(region.width()).arg(region.height())
+                    : QString());
     }
     QCOMPARE(got, asked);
 }

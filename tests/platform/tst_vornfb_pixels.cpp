@@ -1,14 +1,15 @@
 // The programs' pictures on the vornfb platform: each program's main screens on 8-,
 // 16- and 32-bit panel files at every rotation equal the same program's picture on
 // the offscreen platform, converted to the panel's format and turned, and a
-// screenshot shows it the right way up. The panels
-// are 800 x 600 or 600 x 800, so that the programs always see offscreen's 800 x 600.
+// screenshot shows it the right way up. The panels are turned so that the programs
+// always see a screen of offscreen's size (800 x 600 in Qt 5, 800 x 800 in Qt 6).
 #include "panelfile.h"
 #include "programrun.h"
 #include "remotecontrol.h"
-#include "tappoints.h"
+#include "tapmeasure.h"
 
 #include <QtTest>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,8 +23,6 @@ struct Scene
     // picture is compared before the first and after the last.
     QStringList taps;
 };
-
-const QSize screenSize(800, 600);
 
 } // namespace
 
@@ -43,6 +42,7 @@ private:
     QList<QImage> show(const Scene &scene, QProcessEnvironment environment, const PanelFile *panel);
 
     QTemporaryDir m_scratch;
+    QSize m_screenSize;
     QMap<QString, QPoint> m_points;
     QMap<QString, QList<QImage>> m_offscreen;
 };
@@ -59,23 +59,19 @@ QList<Scene> tst_VornFbPixels::allScenes() const
 void tst_VornFbPixels::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
+    // The test runs on offscreen too.
+    m_screenSize = QGuiApplication::primaryScreen()->size();
     QFile reading(m_scratch.path() + "/reading.txt");
     QVERIFY(reading.open(QIODevice::WriteOnly));
     for (int i = 1; i <= 300; ++i)
         reading.write("Reading line " + QByteArray::number(i) + "\n");
     reading.close();
-    for (const char *tool : {TAPPOINTS_TERMINAL, TAPPOINTS_VIEWER}) {
-        ProgramRun measure(tool, {});
-        QVERIFY(measure.run(60000));
-        QVERIFY2(measure.exitCode() == 0, measure.standardError().constData());
-        const QMap<QString, QPoint> points = TapPoints::read(measure.standardOutput());
-        for (auto point = points.cbegin(); point != points.cend(); ++point)
-            m_points.insert(point.key(), point.value());
-    }
+    for (const char *tool : {TAPPOINTS_TERMINAL, TAPPOINTS_VIEWER})
+        QVERIFY(TapMeasure::measure(tool, {}, ProgramRun::offscreenEnvironment(), &m_points));
     for (const Scene &scene : allScenes()) {
         const QList<QImage> pictures = show(scene, ProgramRun::offscreenEnvironment(), nullptr);
         QVERIFY2(!pictures.isEmpty(), scene.name);
-        QCOMPARE(pictures.first().size(), screenSize);
+        QCOMPARE(pictures.first().size(), m_screenSize);
         m_offscreen.insert(scene.name, pictures);
     }
 }
@@ -137,7 +133,7 @@ void tst_VornFbPixels::scenes()
     QFETCH(int, rotation);
 
     const Scene shown = allScenes().at(scene);
-    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? screenSize.transposed() : screenSize,
+    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? m_screenSize.transposed() : m_screenSize,
                           depth, rotation);
     QVERIFY(panel.create());
     QList<QImage> pictures = show(shown, panel.environment(), &panel);
@@ -163,5 +159,5 @@ void tst_VornFbPixels::scenes()
     }
 }
 
-QTEST_GUILESS_MAIN(tst_VornFbPixels)
+QTEST_MAIN(tst_VornFbPixels)
 #include "tst_vornfb_pixels.moc"

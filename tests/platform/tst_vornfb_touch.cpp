@@ -9,15 +9,15 @@
 #include "panelfile.h"
 #include "processtable.h"
 #include "programrun.h"
-#include "tappoints.h"
+#include "tapmeasure.h"
 
 #include <QtTest>
 #include <QApplication>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
 
-const QSize screenSize(800, 600); // offscreen's, where the tap points are measured
 // As the start-up loop shows them.
 const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
                                "-infotext=Choose_an_action"};
@@ -36,26 +36,20 @@ private slots:
     void startLoop();
 
 private:
-    void measure(const QString &tool, const QStringList &arguments);
     QProcessEnvironment environment(const PanelFile &panel) const;
     // Taps a measured point of the screen where the panel shows it.
     bool tap(DeviceScreen &finger, const PanelFile &panel, const QString &name);
     QImage type(DeviceScreen &finger, const PanelFile &panel, const QStringList &keys, QImage picture);
+    // On the terminal's keyboard: "touch NAME" typed and run in direct mode, which
+    // makes the file in `directory`; the output page shown, the keyboard again, Exit.
+    bool runLine(DeviceScreen &finger, const PanelFile &panel, const QImage &keyboard, const QString &name,
+                 const QString &directory);
     static bool writeFile(const QString &path, const QByteArray &bytes);
 
     QTemporaryDir m_scratch;
+    QSize m_screenSize; // offscreen's, where the tap points are measured
     QMap<QString, QPoint> m_points;
 };
-
-void tst_VornFbTouch::measure(const QString &tool, const QStringList &arguments)
-{
-    ProgramRun run(tool, arguments);
-    QVERIFY(run.run(60000));
-    QVERIFY2(run.exitCode() == 0, run.standardError().constData());
-    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
-    for (auto point = points.cbegin(); point != points.cend(); ++point)
-        m_points.insert(point.key(), point.value());
-}
 
 bool tst_VornFbTouch::writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -66,9 +60,10 @@ bool tst_VornFbTouch::writeFile(const QString &path, const QByteArray &bytes)
 void tst_VornFbTouch::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
-    measure(TAPPOINTS_MENU, menuItems);
-    measure(TAPPOINTS_TERMINAL, {});
-    measure(TAPPOINTS_VIEWER, {});
+    m_screenSize = QGuiApplication::primaryScreen()->size();
+    QVERIFY(TapMeasure::measure(TAPPOINTS_MENU, menuItems, ProgramRun::offscreenEnvironment(), &m_points));
+    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, ProgramRun::offscreenEnvironment(), &m_points));
+    QVERIFY(TapMeasure::measure(TAPPOINTS_VIEWER, {}, ProgramRun::offscreenEnvironment(), &m_points));
     QByteArray text;
     for (int i = 1; i <= 400; ++i)
         text += "Reading line " + QByteArray::number(i) + "\n";
@@ -111,6 +106,23 @@ QImage tst_VornFbTouch::type(DeviceScreen &finger, const PanelFile &panel, const
     return picture;
 }
 
+bool tst_VornFbTouch::runLine(DeviceScreen &finger, const PanelFile &panel, const QImage &keyboard,
+                              const QString &name, const QString &directory)
+{
+    const QImage typed = type(finger, panel, {"t", "o", "u", "c", "h", " ", name}, keyboard);
+    if (typed.isNull() || !tap(finger, panel, "key:Enter"))
+        return false;
+    QDeadlineTimer deadline(20000 * ProgramRun::timeoutScale());
+    while (!QFile::exists(directory + "/" + name) && !deadline.hasExpired())
+        QTest::qWait(50);
+    const QImage output = panel.waitForChange(typed);
+    if (!QFile::exists(directory + "/" + name) || output.isNull()) {
+        qWarning("the line did not run");
+        return false;
+    }
+    return tap(finger, panel, "pushButton") && !panel.waitForChange(output).isNull() && tap(finger, panel, "key:Exit");
+}
+
 void tst_VornFbTouch::programs_data()
 {
     QTest::addColumn<int>("rotation");
@@ -121,7 +133,7 @@ void tst_VornFbTouch::programs_data()
 void tst_VornFbTouch::programs()
 {
     QFETCH(int, rotation);
-    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? screenSize.transposed() : screenSize, 32,
+    const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? m_screenSize.transposed() : m_screenSize, 32,
                           rotation);
     QVERIFY(panel.create());
     DeviceScreen finger(panel.panelSize());
@@ -142,15 +154,7 @@ void tst_VornFbTouch::programs()
     QVERIFY(terminal.start());
     const QImage keyboard = panel.waitForChange(rows);
     QVERIFY(!keyboard.isNull());
-    const QImage typed = type(finger, panel, {"t", "o", "u", "c", "h", " ", "x"}, keyboard);
-    QVERIFY(!typed.isNull());
-    QVERIFY(tap(finger, panel, "key:Enter"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(work + "/x"), 20000 * ProgramRun::timeoutScale());
-    const QImage output = panel.waitForChange(typed);
-    QVERIFY(!output.isNull());
-    QVERIFY(tap(finger, panel, "pushButton"));
-    QVERIFY(!panel.waitForChange(output).isNull());
-    QVERIFY(tap(finger, panel, "key:Exit"));
+    QVERIFY(runLine(finger, panel, keyboard, "x", work));
     QVERIFY(terminal.finish());
     QCOMPARE(terminal.exitCode(), 0);
 
@@ -173,16 +177,8 @@ void tst_VornFbTouch::programs()
 // The program that the loop runs now, once it runs `program` from `appDir`.
 static qint64 waitForProgram(qint64 loop, const QString &program, const QString &appDir, qint64 previous)
 {
-    const QString exe = QFileInfo(appDir + "/" + program).canonicalFilePath();
-    QDeadlineTimer deadline(20000 * ProgramRun::timeoutScale());
-    while (!deadline.hasExpired()) {
-        for (qint64 pid : ProcessTable::childrenOf(loop)) {
-            if (pid != previous && ProcessTable::executable(pid) == exe)
-                return pid;
-        }
-        QTest::qWait(50);
-    }
-    return 0;
+    return ProcessTable::waitForChild(loop, QFileInfo(appDir + "/" + program).canonicalFilePath(), previous,
+                                      20000 * ProgramRun::timeoutScale());
 }
 
 // Terminal with a line typed and run, Reading with a page turned, Power off, on a
@@ -199,7 +195,7 @@ void tst_VornFbTouch::startLoop()
     QVERIFY(writeFile(powerOff, "#!/bin/sh\necho called >> \"$0.calls\"\n"));
     QVERIFY(QFile::setPermissions(powerOff, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    const PanelFile panel(m_scratch.path() + "/panel", screenSize.transposed(), 8, 90);
+    const PanelFile panel(m_scratch.path() + "/panel", m_screenSize.transposed(), 8, 90);
     QVERIFY(panel.create());
     DeviceScreen finger(panel.panelSize());
     QProcessEnvironment environment = this->environment(panel);
@@ -220,15 +216,7 @@ void tst_VornFbTouch::startLoop()
     QVERIFY(program > 0);
     const QImage keyboard = panel.waitForChange(menu);
     QVERIFY(!keyboard.isNull());
-    const QImage typed = type(finger, panel, {"t", "o", "u", "c", "h", " ", "y"}, keyboard);
-    QVERIFY(!typed.isNull());
-    QVERIFY(tap(finger, panel, "key:Enter"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(appDir + "/y"), 20000 * ProgramRun::timeoutScale());
-    const QImage output = panel.waitForChange(typed);
-    QVERIFY(!output.isNull());
-    QVERIFY(tap(finger, panel, "pushButton"));
-    QVERIFY(!panel.waitForChange(output).isNull());
-    QVERIFY(tap(finger, panel, "key:Exit"));
+    QVERIFY(runLine(finger, panel, keyboard, "y", appDir));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);

@@ -6,16 +6,15 @@
 #include "panelfile.h"
 #include "programrun.h"
 #include "remotecontrol.h"
-#include "tappoints.h"
+#include "tapmeasure.h"
 
 #include <QtTest>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
 
-// A quarter-turned grey panel, as most reading devices have; the programs see
-// offscreen's 800 x 600, where the tap points are measured.
-const QSize panelSize(600, 800);
+// A quarter-turned grey panel, as most reading devices have.
 const int rotation = 90;
 
 struct Request
@@ -45,30 +44,21 @@ private:
     // Waits until there are `count` requests, then a moment more for any extra one.
     QList<Request> waitForRequests(int count) const;
     QProcessEnvironment environment(const QString &update, RemoteControl *remote) const;
-    void measure(const char *tool);
 
     QTemporaryDir m_scratch;
     QString m_log;
     QString m_recorder;
     QMap<QString, QPoint> m_points;
-    bool m_ioctls = false;
-    PanelFile m_panel{QString(), panelSize, 8, rotation};
+    // The programs see offscreen's screen, where the tap points are measured.
+    QSize m_panelSize;
+    PanelFile m_panel{QString(), QSize(), 8, rotation};
 };
-
-void tst_VornFbUpdates::measure(const char *tool)
-{
-    ProgramRun run(tool, {});
-    QVERIFY(run.run(60000));
-    QVERIFY2(run.exitCode() == 0, run.standardError().constData());
-    const QMap<QString, QPoint> points = TapPoints::read(run.standardOutput());
-    for (auto point = points.cbegin(); point != points.cend(); ++point)
-        m_points.insert(point.key(), point.value());
-}
 
 void tst_VornFbUpdates::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
-    m_panel = PanelFile(m_scratch.path() + "/panel", panelSize, 8, rotation);
+    m_panelSize = QGuiApplication::primaryScreen()->size().transposed();
+    m_panel = PanelFile(m_scratch.path() + "/panel", m_panelSize, 8, rotation);
     m_log = m_scratch.path() + "/requests";
     // The device maker's update program: here it only writes down what it is asked.
     m_recorder = m_scratch.path() + "/record-update";
@@ -82,8 +72,8 @@ void tst_VornFbUpdates::initTestCase()
     for (int i = 1; i <= 1000; ++i)
         reading.write("Reading line " + QByteArray::number(i) + "\n");
     reading.close();
-    measure(TAPPOINTS_TERMINAL);
-    measure(TAPPOINTS_VIEWER);
+    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, ProgramRun::offscreenEnvironment(), &m_points));
+    QVERIFY(TapMeasure::measure(TAPPOINTS_VIEWER, {}, ProgramRun::offscreenEnvironment(), &m_points));
 }
 
 void tst_VornFbUpdates::init()
@@ -165,9 +155,8 @@ void tst_VornFbUpdates::keyIsPartial()
     const QImage keyboard = m_panel.waitForPicture();
     QVERIFY(!keyboard.isNull());
     QList<Request> asked = waitForRequests(1);
-    QVERIFY(!asked.isEmpty());
-    QCOMPARE(asked.first().kind, QString("flash"));
-    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), panelSize));
+    QCOMPARE(kinds(asked), QString("flash"));
+    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), m_panelSize));
     const int started = asked.size();
 
     QVERIFY(remote.tap(m_points.value("key:e")));
@@ -185,7 +174,7 @@ void tst_VornFbUpdates::keyIsPartial()
     QVERIFY2(partials.contains(changed), qPrintable(QString("changed %1,%2 %3x%4").arg(changed.x())
              .arg(changed.y()).arg(changed.width()).arg(changed.height())));
     // Well short of the whole panel: the keys around and the output area stay out.
-    QVERIFY(qint64(partials.width()) * partials.height() < qint64(panelSize.width()) * panelSize.height() / 2);
+    QVERIFY(qint64(partials.width()) * partials.height() < qint64(m_panelSize.width()) * m_panelSize.height() / 2);
 
     // Left alone, the program asks for nothing more.
     QTest::qWait(1500);
@@ -217,13 +206,10 @@ void tst_VornFbUpdates::pageTurns()
     QVERIFY(viewer.start());
     QImage page = m_panel.waitForPicture();
     QVERIFY(!page.isNull());
-    // The text may come a moment after the window: what it redraws then is small.
+    // The text comes a moment after the window: both are the first picture.
     QList<Request> asked = waitForRequests(1);
-    QVERIFY(!asked.isEmpty());
-    QCOMPARE(asked.first().kind, "flash" + layout);
-    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), panelSize));
-    for (const Request &request : asked.mid(1))
-        QCOMPARE(request.kind, "partial" + layout);
+    QCOMPARE(kinds(asked), "flash" + layout);
+    QCOMPARE(asked.first().region, QRect(QPoint(0, 0), m_panelSize));
     const int started = asked.size();
 
     for (int turn = 1; turn <= 7; ++turn) {
@@ -235,10 +221,10 @@ void tst_VornFbUpdates::pageTurns()
         const Request &request = asked.last();
         QCOMPARE(request.kind, (turn == 6 ? "flash" : "full") + layout);
         if (turn == 6) {
-            QCOMPARE(request.region, QRect(QPoint(0, 0), panelSize));
+            QCOMPARE(request.region, QRect(QPoint(0, 0), m_panelSize));
         } else {
             QVERIFY(qint64(request.region.width()) * request.region.height()
-                    >= qint64(panelSize.width()) * panelSize.height() / 2);
+                    >= qint64(m_panelSize.width()) * m_panelSize.height() / 2);
         }
     }
     QVERIFY(viewer.isRunning());
@@ -252,10 +238,11 @@ void tst_VornFbUpdates::failingController_data()
     QTest::addColumn<bool>("failingIoctl");
     QTest::addColumn<QString>("warning");
     QTest::newRow("program fails") << "update=/bin/false" << false
-                                   << "vornfb: the update program /bin/false failed (status 1)";
+                                   << "the update program /bin/false failed (status 1)";
+    // Under qemu-user the program's start fails only in the child (status 127).
     QTest::newRow("program missing") << "update=/nonexistent/refresh" << false
-                                     << "vornfb: cannot run the update program /nonexistent/refresh";
-    QTest::newRow("ioctl fails") << "update=mxcfb" << true << "vornfb: MXCFB_SEND_UPDATE on";
+                                     << "the update program /nonexistent/refresh";
+    QTest::newRow("ioctl fails") << "update=mxcfb" << true << "MXCFB_SEND_UPDATE on";
 }
 
 // One warning for all the failures, and the viewer still turns its pages.
@@ -290,9 +277,10 @@ void tst_VornFbUpdates::failingController()
             warnings << QString::fromLocal8Bit(line);
     }
     QCOMPARE(warnings.size(), 1);
-    QVERIFY2(warnings.first().startsWith(warning), qPrintable(warnings.first()));
+    QVERIFY2(warnings.first().startsWith("vornfb: ") && warnings.first().contains(warning),
+             qPrintable(warnings.first()));
     QVERIFY(requests().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(tst_VornFbUpdates)
+QTEST_MAIN(tst_VornFbUpdates)
 #include "tst_vornfb_updates.moc"

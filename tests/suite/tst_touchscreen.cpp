@@ -5,6 +5,7 @@
 #include "devicescreen.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "tapmeasure.h"
 #include "tappoints.h"
 #include "taptyping.h"
 
@@ -59,12 +60,10 @@ void tst_TouchScreen::initTestCase()
 
 bool tst_TouchScreen::measure(const QString &tool, const QStringList &arguments)
 {
-    ProgramRun run(tool, arguments, m_screen.measuringEnvironment());
-    if (!run.run(60000) || run.exitCode() != 0) {
-        qWarning("%s: %s", qPrintable(tool), run.standardError().constData());
+    QMap<QString, QPoint> points;
+    if (!TapMeasure::measure(tool, arguments, m_screen.measuringEnvironment(), &points))
         return false;
-    }
-    m_taps.addPoints(TapPoints::read(run.standardOutput()));
+    m_taps.addPoints(points);
     return true;
 }
 
@@ -174,17 +173,7 @@ void tst_TouchScreen::viewer()
 // The program that the loop runs now, once it runs `program` from `appDir`.
 static qint64 waitForProgram(qint64 loop, const QString &program, const QString &appDir, qint64 previous)
 {
-    const QString exe = QFileInfo(appDir + "/" + program).canonicalFilePath();
-    QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
-        const QList<qint64> children = ProcessTable::childrenOf(loop);
-        for (qint64 pid : children) {
-            if (pid != previous && ProcessTable::executable(pid) == exe)
-                return pid;
-        }
-        QTest::qWait(50);
-    }
-    return 0;
+    return ProcessTable::waitForChild(loop, QFileInfo(appDir + "/" + program).canonicalFilePath(), previous, 20000);
 }
 
 // One round as a user of the device goes it: Terminal, uname -a typed and run, Exit;

@@ -1,6 +1,7 @@
 #include "devicescreen.h"
 
 #include "programrun.h"
+#include "screenimage.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -197,18 +198,6 @@ QImage readFrameBuffer(quint16 port, QString *error)
     return image;
 }
 
-bool isBlank(const QImage &image)
-{
-    for (int y = 0; y < image.height(); y += 7) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 7) {
-            if (qRed(line[x]) | qGreen(line[x]) | qBlue(line[x]))
-                return false;
-        }
-    }
-    return true;
-}
-
 bool bringUpLoopback()
 {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -291,24 +280,7 @@ QImage DeviceScreen::waitForPicture(int timeoutMs) const
 
 QImage DeviceScreen::waitForChange(const QImage &before, int timeoutMs) const
 {
-    // Still means the same for three grabs in a row, some 200 ms.
-    const QDeadlineTimer deadline(timeoutMs * ProgramRun::timeoutScale());
-    QImage last;
-    int same = 0;
-    while (!deadline.hasExpired()) {
-        const QImage now = grab();
-        if (!now.isNull() && !isBlank(now) && now != before) {
-            same = now == last ? same + 1 : 0;
-            if (same == 2)
-                return now;
-            last = now;
-        } else {
-            last = QImage();
-            same = 0;
-        }
-        QThread::msleep(100);
-    }
-    return QImage();
+    return ScreenImage::waitForChange([this] { return grab(); }, before, timeoutMs * ProgramRun::timeoutScale());
 }
 
 int deviceScreenMain(int argc, char **argv, int (*run)(int, char **))

@@ -1,10 +1,9 @@
 #include "panelfile.h"
 
 #include "programrun.h"
+#include "screenimage.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 #include <QTransform>
 
 PanelFile::PanelFile(const QString &path, const QSize &panelSize, int depth, int rotation)
@@ -64,39 +63,9 @@ QImage PanelFile::read() const
                   bytesPerLine, format()).copy();
 }
 
-static bool isBlack(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); y += 5) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); x += 5) {
-            if (line[x] & 0xffffff)
-                return false;
-        }
-    }
-    return true;
-}
-
 QImage PanelFile::waitForChange(const QImage &before, int timeoutMs) const
 {
-    // Still means the same for three reads in a row, some 300 ms.
-    const QDeadlineTimer deadline(timeoutMs * ProgramRun::timeoutScale());
-    QImage last;
-    int same = 0;
-    while (!deadline.hasExpired()) {
-        const QImage now = read();
-        if (!now.isNull() && !isBlack(now) && now != before) {
-            same = now == last ? same + 1 : 0;
-            if (same == 2)
-                return now;
-            last = now;
-        } else {
-            last = QImage();
-            same = 0;
-        }
-        QThread::msleep(100);
-    }
-    return QImage();
+    return ScreenImage::waitForChange([this] { return read(); }, before, timeoutMs * ProgramRun::timeoutScale());
 }
 
 QImage PanelFile::expected(const QImage &screen) const

@@ -1,8 +1,10 @@
 #include "processtable.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -123,4 +125,17 @@ qint64 ProcessTable::contextSwitches(qint64 pid)
         }
     }
     return switches;
+}
+
+qint64 ProcessTable::waitForChild(qint64 parent, const QString &program, qint64 previous, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        for (qint64 pid : childrenOf(parent)) {
+            if (pid != previous && executable(pid) == program)
+                return pid;
+        }
+        QThread::msleep(50);
+    }
+    return 0;
 }

@@ -22,6 +22,9 @@ public:
     // The processes whose parent is `pid`, and their command names.
     static QList<qint64> childrenOf(qint64 pid);
     static QStringList childNamesOf(qint64 pid);
+    // Waits for a child of `parent` other than `previous` that runs `program` (its
+    // canonical path); its pid, or 0 after the time-out.
+    static qint64 waitForChild(qint64 parent, const QString &program, qint64 previous, int timeoutMs);
     // The live processes whose command line is exactly `commandLine`. A test that
     // runs isolated sees only those of its own namespace.
     static QList<qint64> withCommandLine(const QByteArrayList &commandLine);

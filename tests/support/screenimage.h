@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 // What the primary screen shows now, for tests that compare it with what a
 // program must show, and keep it as a picture to look at.
 class ScreenImage
@@ -23,6 +25,9 @@ public:
     // levels apart at their edges on the screen and in a grab; anything else that
     // differs, a label, a colour, a line one pixel off, differs by far more.
     static bool alike(const QImage &onScreen, const QImage &grabbed);
+    // Grabs every 100 ms until a picture that is not all black differs from `before`
+    // and then holds still for three grabs in a row; a null image after the time-out.
+    static QImage waitForChange(const std::function<QImage()> &grab, const QImage &before, int timeoutMs);
 };
 
 #endif
