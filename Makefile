@@ -6,7 +6,7 @@ JOBS  ?= $(shell nproc)
 ARCH  ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench screens install package test-qt6 test-asan fuzz cross cross-test cross-package clean
+.PHONY: all build test demo bench screens install package bundle test-qt6 test-asan fuzz cross cross-test cross-package clean
 
 all: build
 
@@ -38,6 +38,13 @@ install: build
 package:
 	scripts/setup.sh lintian
 	scripts/package.sh --lintian $(BUILD)
+
+# vorn-<version>-<arch>.tar.gz in the build directory: the application directory
+# with all it needs but the C library, for a device without Debian. ARCH=armhf or
+# ARCH=arm64 for the device's build.
+bundle:
+	$(if $(ARCH),$(MAKE) cross ARCH=$(ARCH),scripts/setup.sh)
+	scripts/bundle.sh $(if $(ARCH),build-$(ARCH),$(BUILD))
 
 # The whole suite against Debian's Qt 6, in build-qt6/.
 test-qt6:

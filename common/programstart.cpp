@@ -1,5 +1,6 @@
 #include "programstart.h"
 
+#include "applicationfonts.h"
 #include "programstyle.h"
 
 #include <QApplication>
@@ -160,6 +161,9 @@ void applicationCreated()
             && !QGuiApplication::primaryScreen())
         cannotStart(QStringLiteral("no screen"));
     releaseMessages();
+
+    // Before anything has asked the font database for a font.
+    ApplicationFonts::use(QCoreApplication::applicationDirPath());
 
     // A blinking text cursor repaints its widget twice a second for as long as the
     // program is open, and on the device every repaint is a refresh of the panel.

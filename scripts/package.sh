@@ -8,7 +8,8 @@
 #   scripts/package.sh [--lintian] BUILD_DIR [OUT_DIR]
 #
 # The package goes into OUT_DIR (default: BUILD_DIR); its path is the last line
-# printed. --lintian checks it afterwards and fails on any error or warning.
+# printed. --lintian checks it afterwards and fails on any error or warning, or on
+# an experimental tag (among them binaries built without 64-bit file offsets).
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -97,6 +98,6 @@ sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
 deb="$out/vorn_${version}_$arch.deb"
 dpkg-deb --root-owner-group --build "$root" "$deb" > /dev/null
 if [ "$lintian" = yes ]; then
-    lintian --fail-on error,warning --info "$deb"
+    lintian --fail-on error,warning,experimental --display-experimental --info "$deb"
 fi
 echo "$deb"

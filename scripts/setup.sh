@@ -30,7 +30,7 @@ done
 packages="cmake make g++ ccache \
     xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin python3 \
     dbus-daemon at-spi2-core python3-pyatspi \
-    man-db groff-base dpkg-dev file $*"
+    man-db groff-base dpkg-dev file libfontconfig-dev patchelf $*"
 configure="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 case "$qt" in
     5) packages="$packages qtbase5-dev qtbase5-dev-tools qtbase5-private-dev"
@@ -49,7 +49,7 @@ if [ -n "$arch" ]; then
         exit 2
     fi
     # The tests of the ARM programs run under qemu-user (scripts/qemu-sandbox.sh).
-    packages="$packages crossbuild-essential-$arch qtbase5-dev:$arch qtbase5-private-dev:$arch qemu-user-static"
+    packages="$packages crossbuild-essential-$arch qtbase5-dev:$arch qtbase5-private-dev:$arch libfontconfig-dev:$arch qemu-user-static"
     build="$top/build-$arch"
     configure="$configure -DCMAKE_TOOLCHAIN_FILE=$top/cmake/$arch.cmake"
 fi

@@ -161,14 +161,19 @@ void tst_FileFeed::specialFiles_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("shown");
+    // The size of a sparse file made for the row.
+    QTest::addColumn<qint64>("size");
 
-    QTest::newRow("/dev/zero") << "/dev/zero" << "";
-    QTest::newRow("/dev/null") << "/dev/null" << "";
-    QTest::newRow("/dev/urandom") << "/dev/urandom" << "*";
-    QTest::newRow("sparse 1 GB") << "sparse" << "";
-    QTest::newRow("text, then a hole of 1 GB") << "holed" << "text before the hole\n";
-    QTest::newRow("directory") << "." << "";
-    QTest::newRow("symbolic link loop") << "loop" << "cannot open file: loop";
+    const qint64 gib = qint64(1) << 30;
+    QTest::newRow("/dev/zero") << "/dev/zero" << "" << qint64(0);
+    QTest::newRow("/dev/null") << "/dev/null" << "" << qint64(0);
+    QTest::newRow("/dev/urandom") << "/dev/urandom" << "*" << qint64(0);
+    QTest::newRow("sparse 1 GB") << "sparse" << "" << gib;
+    QTest::newRow("text, then a hole of 1 GB") << "holed" << "text before the hole\n" << gib;
+    // Past what a 32-bit file offset can reach.
+    QTest::newRow("text, then a hole of 3 GB") << "holed" << "text before the hole\n" << 3 * gib;
+    QTest::newRow("directory") << "." << "" << qint64(0);
+    QTest::newRow("symbolic link loop") << "loop" << "cannot open file: loop" << qint64(0);
 }
 
 // Read up to the first zero byte, never waiting: a window at once and bounded
@@ -177,6 +182,7 @@ void tst_FileFeed::specialFiles()
 {
     QFETCH(QString, path);
     QFETCH(QString, shown);
+    QFETCH(qint64, size);
 
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     QTemporaryDir here(QDir(TEST_OUTPUT_DIR).filePath("special-XXXXXX"));
@@ -187,7 +193,7 @@ void tst_FileFeed::specialFiles()
         QVERIFY(file.open(QIODevice::WriteOnly));
         if (shown.size())
             QVERIFY(file.write(shown.toLatin1()) > 0);
-        QVERIFY(file.resize(qint64(1) << 30));
+        QVERIFY(file.resize(size));
     } else if (path == "loop") {
         QVERIFY(QFile::link(here.filePath("loop2"), here.filePath("loop")));
         QVERIFY(QFile::link(here.filePath("loop"), here.filePath("loop2")));

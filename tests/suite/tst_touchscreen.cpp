@@ -7,6 +7,7 @@
 #include "programrun.h"
 #include "tapmeasure.h"
 #include "tappoints.h"
+#include "taptyping.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -26,20 +27,14 @@ private slots:
     void startLoop();
 
 private:
-    // Runs a tap-point tool on a screen like this one; its points join m_points.
+    // Runs a tap-point tool on a screen like this one; its points join m_taps.
     bool measure(const QString &tool, const QStringList &arguments = {});
-    bool tap(const QString &name);
-    // Taps the keys one at a time, each once the last has shown; the picture after.
-    QImage typeKeys(const QStringList &keys, const QImage &before);
-    // Enter, and the output page once the command has ended: a slow one first shows
-    // the stop button, which would take the next tap.
-    QImage enter(qint64 terminal, const QImage &typed);
     void saveScreen(const QImage &picture, const QString &name) const;
     static bool writeFile(const QString &path, const QByteArray &bytes);
 
     DeviceScreen m_screen;
     QTemporaryDir m_scratch;
-    QMap<QString, QPoint> m_points;
+    TapTyping m_taps{m_screen};
 };
 
 static const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
@@ -65,45 +60,11 @@ void tst_TouchScreen::initTestCase()
 
 bool tst_TouchScreen::measure(const QString &tool, const QStringList &arguments)
 {
-    return TapMeasure::measure(tool, arguments, m_screen.measuringEnvironment(), &m_points);
-}
-
-bool tst_TouchScreen::tap(const QString &name)
-{
-    if (!m_points.contains(name)) {
-        qWarning("no tap point %s", qPrintable(name));
+    QMap<QString, QPoint> points;
+    if (!TapMeasure::measure(tool, arguments, m_screen.measuringEnvironment(), &points))
         return false;
-    }
-    return m_screen.tap(m_points.value(name));
-}
-
-QImage tst_TouchScreen::typeKeys(const QStringList &keys, const QImage &before)
-{
-    QImage picture = before;
-    for (const QString &key : keys) {
-        if (!tap("key:" + key))
-            return QImage();
-        picture = m_screen.waitForChange(picture);
-        if (picture.isNull()) {
-            qWarning("the key %s shows nothing", qPrintable(key));
-            return QImage();
-        }
-    }
-    return picture;
-}
-
-QImage tst_TouchScreen::enter(qint64 terminal, const QImage &typed)
-{
-    if (!tap("key:Enter"))
-        return QImage();
-    QImage picture = m_screen.waitForChange(typed);
-    if (!ProcessTable::childrenOf(terminal).isEmpty()) {
-        QDeadlineTimer deadline(30000);
-        while (!ProcessTable::childrenOf(terminal).isEmpty() && !deadline.hasExpired())
-            QTest::qWait(50);
-        picture = m_screen.waitForChange(picture);
-    }
-    return picture;
+    m_taps.addPoints(points);
+    return true;
 }
 
 void tst_TouchScreen::saveScreen(const QImage &picture, const QString &name) const
@@ -136,7 +97,7 @@ void tst_TouchScreen::menuRow()
     const QImage shown = m_screen.waitForPicture();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.size(), m_screen.size());
-    QVERIFY(tap(row));
+    QVERIFY(m_taps.tap(row));
     QVERIFY(menu.finish());
     QCOMPARE(menu.standardOutput(), record);
     QCOMPARE(menu.exitCode(), 0);
@@ -155,13 +116,13 @@ void tst_TouchScreen::terminalLine()
     QVERIFY(!keyboard.isNull());
     saveScreen(keyboard, "terminal-keyboard");
 
-    QVERIFY(tap("pushButton_2"));
+    QVERIFY(m_taps.tap("pushButton_2"));
     const QImage fileMode = m_screen.waitForChange(keyboard);
     QVERIFY(!fileMode.isNull());
-    const QImage typed = typeKeys({"e", "c", "h", "o", " ", "CAPS", "t", "CAPS", "o", "u", "c", "h",
-                                   " ", "CAPS", ".", "CAPS", " ", "t", "y", "p", "e", "d"}, fileMode);
+    const QImage typed = m_taps.typeKeys({"e", "c", "h", "o", " ", "CAPS", "t", "CAPS", "o", "u", "c", "h",
+                                          " ", "CAPS", ".", "CAPS", " ", "t", "y", "p", "e", "d"}, fileMode);
     QVERIFY(!typed.isNull());
-    const QImage output = enter(terminal.pid(), typed);
+    const QImage output = m_taps.enter(terminal.pid(), typed);
     QVERIFY(!output.isNull());
     saveScreen(output, "terminal-output");
 
@@ -172,9 +133,9 @@ void tst_TouchScreen::terminalLine()
     QVERIFY(script.open(QIODevice::ReadOnly));
     QCOMPARE(script.readAll(), QByteArray("echo Touch > typed"));
 
-    QVERIFY(tap("pushButton"));
+    QVERIFY(m_taps.tap("pushButton"));
     QVERIFY(!m_screen.waitForChange(output).isNull());
-    QVERIFY(tap("key:Exit"));
+    QVERIFY(m_taps.tap("key:Exit"));
     QVERIFY(terminal.finish());
     QCOMPARE(terminal.exitCode(), 0);
 }
@@ -189,22 +150,22 @@ void tst_TouchScreen::viewer()
     QVERIFY(!first.isNull());
 
     // Two pages on and back again, a finger tapping each side twice.
-    QVERIFY(tap("right"));
+    QVERIFY(m_taps.tap("right"));
     const QImage second = m_screen.waitForChange(first);
     QVERIFY(!second.isNull());
-    QVERIFY(tap("right"));
+    QVERIFY(m_taps.tap("right"));
     const QImage third = m_screen.waitForChange(second);
     QVERIFY(!third.isNull());
-    QVERIFY(tap("left"));
+    QVERIFY(m_taps.tap("left"));
     QCOMPARE(m_screen.waitForChange(third), second);
-    QVERIFY(tap("left"));
+    QVERIFY(m_taps.tap("left"));
     QCOMPARE(m_screen.waitForChange(second), first);
 
-    QVERIFY(tap("middle"));
+    QVERIFY(m_taps.tap("middle"));
     const QImage bar = m_screen.waitForChange(first);
     QVERIFY(!bar.isNull());
     saveScreen(bar, "viewer-bar");
-    QVERIFY(tap("pushButtonClose"));
+    QVERIFY(m_taps.tap("pushButtonClose"));
     QVERIFY(viewer.finish());
     QCOMPARE(viewer.exitCode(), 0);
 }
@@ -245,26 +206,26 @@ void tst_TouchScreen::startLoop()
     const QImage menu = m_screen.waitForPicture();
     QVERIFY(!menu.isNull());
     saveScreen(menu, "loop-menu");
-    QVERIFY(tap("row:Terminal"));
+    QVERIFY(m_taps.tap("row:Terminal"));
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\n"), 10000);
 
     program = waitForProgram(loop.pid(), "vnterminal", appDir, program);
     QVERIFY(program > 0);
     const QImage keyboard = m_screen.waitForPicture();
     QVERIFY(!keyboard.isNull());
-    const QImage typed = typeKeys({"u", "n", "a", "m", "e", " ", "-", "a"}, keyboard);
+    const QImage typed = m_taps.typeKeys({"u", "n", "a", "m", "e", " ", "-", "a"}, keyboard);
     QVERIFY(!typed.isNull());
-    const QImage output = enter(program, typed);
+    const QImage output = m_taps.enter(program, typed);
     QVERIFY(!output.isNull());
     saveScreen(output, "loop-uname");
-    QVERIFY(tap("pushButton"));
+    QVERIFY(m_taps.tap("pushButton"));
     QVERIFY(!m_screen.waitForChange(output).isNull());
-    QVERIFY(tap("key:Exit"));
+    QVERIFY(m_taps.tap("key:Exit"));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
     QCOMPARE(m_screen.waitForPicture(), menu);
-    QVERIFY(tap("row:Reading"));
+    QVERIFY(m_taps.tap("row:Reading"));
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\nReading\n"), 10000);
 
     program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
@@ -273,18 +234,18 @@ void tst_TouchScreen::startLoop()
              QByteArrayList({"-f", (appDir + "/reading.txt").toLocal8Bit()}));
     const QImage first = m_screen.waitForPicture();
     QVERIFY(!first.isNull());
-    QVERIFY(tap("right"));
+    QVERIFY(m_taps.tap("right"));
     const QImage turned = m_screen.waitForChange(first);
     QVERIFY(!turned.isNull());
     saveScreen(turned, "loop-page");
-    QVERIFY(tap("middle"));
+    QVERIFY(m_taps.tap("middle"));
     QVERIFY(!m_screen.waitForChange(turned).isNull());
-    QVERIFY(tap("pushButtonClose"));
+    QVERIFY(m_taps.tap("pushButtonClose"));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
     QCOMPARE(m_screen.waitForPicture(), menu);
-    QVERIFY(tap("row:Power off"));
+    QVERIFY(m_taps.tap("row:Power off"));
     QVERIFY(loop.finish(15000));
     QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Terminal\nReading\nPower_off\n"));
     QCOMPARE(loop.exitCode(), 0);

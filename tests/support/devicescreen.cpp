@@ -1,5 +1,6 @@
 #include "devicescreen.h"
 
+#include "programrun.h"
 #include "screenimage.h"
 
 #include <QDeadlineTimer>
@@ -279,7 +280,7 @@ QImage DeviceScreen::waitForPicture(int timeoutMs) const
 
 QImage DeviceScreen::waitForChange(const QImage &before, int timeoutMs) const
 {
-    return ScreenImage::waitForChange([this] { return grab(); }, before, timeoutMs);
+    return ScreenImage::waitForChange([this] { return grab(); }, before, timeoutMs * ProgramRun::timeoutScale());
 }
 
 int deviceScreenMain(int argc, char **argv, int (*run)(int, char **))

@@ -1,0 +1,331 @@
+// The bundle of this build's architecture as a device without Debian runs it:
+// unpacked into a root that holds only libc6's files and dash, its programs started
+// there by chroot, on the suite's framebuffer platform with a file for a panel, or
+// on Qt's vnc platform and touched over TUIO. Nothing of the build machine is at
+// hand there, so whatever the bundle lacks fails loudly. The same bundle unpacked
+// outside the root draws the pictures to compare with.
+#include "devicescreen.h"
+#include "panelfile.h"
+#include "programrun.h"
+#include "tapmeasure.h"
+#include "taptyping.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+class tst_Bundle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void menuRecord_data();
+    void menuRecord();
+    void viewerInk();
+    void terminalBuiltIn();
+    void terminalFileMode();
+    void openedFiles_data();
+    void openedFiles();
+
+private:
+    // A program of the bundle in the root, or outside it, in the environment that a
+    // device's start-up gives it: a path and what chooses the platform, nothing more.
+    ProgramRun *inRoot(const QString &program, const QStringList &arguments,
+                       const QProcessEnvironment &screen = DeviceScreen().environment());
+    ProgramRun *outside(const QString &program, const QStringList &arguments,
+                        const QProcessEnvironment &screen = DeviceScreen().environment());
+    static bool run(const QStringList &command);
+    // What the terminal shows once `line` has run in file mode.
+    QImage fileModeOutput(ProgramRun *terminal, const QStringList &line);
+    void saveScreen(const QImage &picture, const QString &name) const;
+    // The viewer's page, once it holds still on a panel file: in the root or
+    // outside it.
+    QImage viewerPage(const QStringList &words, bool inTheRoot);
+
+    QTemporaryDir m_scratch;
+    QString m_root;
+    QString m_outside;
+    QStringList m_mounts;
+    DeviceScreen m_screen;
+    TapTyping m_taps{m_screen};
+    QList<ProgramRun *> m_runs;
+};
+
+// A device's shell finds dash as /bin/sh; under emulation the ARM programs get the
+// library that keeps Qt's QProcess off pidfds (tests/cross), from inside the root.
+static QProcessEnvironment deviceEnvironment(const QProcessEnvironment &screen, const QString &preload)
+{
+    QProcessEnvironment environment;
+    environment.insert("PATH", "/usr/bin:/bin");
+    for (const char *key : {"QT_QPA_PLATFORM", "QT_QPA_GENERIC_PLUGINS", "QT_QPA_FB_DISABLE_INPUT"}) {
+        if (screen.contains(key))
+            environment.insert(key, screen.value(key));
+    }
+    if (!preload.isEmpty())
+        environment.insert("QEMU_SET_ENV", "LD_PRELOAD=" + preload);
+    return environment;
+}
+
+// A link's own text: QFileInfo would make "pipe:[42]" a path.
+static QString linkTarget(const QString &link)
+{
+    char target[4096];
+    const ssize_t length = readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
+}
+
+#ifdef NOPIDFD_PATH
+static const QString preloadInRoot = "/nopidfd.so";
+static const QString preloadOutside = NOPIDFD_PATH;
+#else
+static const QString preloadInRoot;
+static const QString preloadOutside;
+#endif
+
+bool tst_Bundle::run(const QStringList &command)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(command.first(), command.mid(1));
+    const bool finished = process.waitForFinished(120000 * ProgramRun::timeoutScale());
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qWarning("failed: %s", qPrintable(command.join(' ')));
+        return false;
+    }
+    return true;
+}
+
+void tst_Bundle::initTestCase()
+{
+    QVERIFY(m_scratch.isValid());
+    QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
+    QVERIFY2(QFile::exists(BUNDLE_PATH), "no bundle: scripts/bundle.sh makes it");
+    m_root = m_scratch.filePath("root");
+    m_outside = m_scratch.filePath("outside");
+    QVERIFY(run({"sh", BAREROOT_SCRIPT, DEB_ARCH, DEB_DIR, m_root}));
+    QVERIFY(QDir().mkpath(m_outside));
+    QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_root}));
+    QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_outside}));
+#ifdef NOPIDFD_PATH
+    QVERIFY(QFile::copy(NOPIDFD_PATH, m_root + preloadInRoot));
+#endif
+
+    // The kernel's file systems, and the few devices any program opens: each node is
+    // bound on its own, so that nothing below the root leads to the machine's /dev.
+    QVERIFY(QDir().mkpath(m_root + "/proc"));
+    QVERIFY(QDir().mkpath(m_root + "/dev"));
+    QVERIFY(QDir().mkpath(m_root + "/tmp"));
+    QVERIFY(run({"mount", "-t", "proc", "proc", m_root + "/proc"}));
+    m_mounts << m_root + "/proc";
+    for (const char *device : {"null", "zero", "full", "random", "urandom"}) {
+        const QString node = m_root + "/dev/" + device;
+        QFile file(node);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QVERIFY(run({"mount", "--bind", QString("/dev/") + device, node}));
+        m_mounts << node;
+    }
+
+    QMap<QString, QPoint> points;
+    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, m_screen.measuringEnvironment(), &points));
+    m_taps.addPoints(points);
+}
+
+void tst_Bundle::cleanupTestCase()
+{
+    qDeleteAll(m_runs);
+    m_runs.clear();
+    // Nothing of the machine may remain below the root when the scratch directory
+    // goes.
+    for (auto mount = m_mounts.crbegin(); mount != m_mounts.crend(); ++mount)
+        QVERIFY(run({"umount", *mount}));
+    m_mounts.clear();
+}
+
+ProgramRun *tst_Bundle::inRoot(const QString &program, const QStringList &arguments,
+                               const QProcessEnvironment &screen)
+{
+    m_runs << new ProgramRun("/usr/sbin/chroot", QStringList{m_root, "/vorn/" + program} + arguments,
+                             deviceEnvironment(screen, preloadInRoot));
+    return m_runs.last();
+}
+
+ProgramRun *tst_Bundle::outside(const QString &program, const QStringList &arguments,
+                                const QProcessEnvironment &screen)
+{
+    QProcessEnvironment environment = deviceEnvironment(screen, preloadOutside);
+    environment.insert("PATH", QProcessEnvironment::systemEnvironment().value("PATH"));
+    m_runs << new ProgramRun(m_outside + "/vorn/" + program, arguments, environment);
+    return m_runs.last();
+}
+
+void tst_Bundle::saveScreen(const QImage &picture, const QString &name) const
+{
+    picture.save(TEST_OUTPUT_DIR "/bundle-" + name + ".png");
+}
+
+QImage tst_Bundle::viewerPage(const QStringList &words, bool inTheRoot)
+{
+    // A turned 8-bit grey panel, as on the devices of this class. The program in
+    // the root finds the file below its own /.
+    const QString name = QString("/tmp/panel-%1").arg(inTheRoot ? "root" : "outside");
+    const PanelFile panel((inTheRoot ? m_root : m_scratch.path()) + name, QSize(600, 800), 8, 90);
+    const PanelFile seen(inTheRoot ? name : m_scratch.path() + name, panel.panelSize(), 8, 90);
+    if (!QDir().mkpath(m_scratch.filePath("tmp")) || !panel.create())
+        return QImage();
+    const QProcessEnvironment screen = seen.environment();
+    ProgramRun *viewer = inTheRoot ? inRoot("vornmessage", words, screen) : outside("vornmessage", words, screen);
+    if (!viewer->start())
+        return QImage();
+    const QImage page = panel.waitForPicture();
+    viewer->process().kill();
+    viewer->finish();
+    return page;
+}
+
+void tst_Bundle::menuRecord_data()
+{
+    QTest::addColumn<QString>("platform");
+
+    QTest::newRow("offscreen") << "offscreen";
+    QTest::newRow("vnc") << "vnc:size=600x800";
+    QTest::newRow("vornfb") << "vornfb:fb=/tmp/panel-menu:size=600x800:depth=16";
+}
+
+// Each platform plugin loads with what the bundle brought.
+void tst_Bundle::menuRecord()
+{
+    QFETCH(QString, platform);
+
+    QVERIFY(PanelFile(m_root + "/tmp/panel-menu", QSize(600, 800), 16, 0).create());
+    QProcessEnvironment screen;
+    screen.insert("QT_QPA_PLATFORM", platform);
+    screen.insert("QT_QPA_FB_DISABLE_INPUT", "1");
+    ProgramRun *menu = inRoot("vornmenu", {"A", "B", "-autoselectafter=0", "-autoselectoption=B"}, screen);
+    QVERIFY(menu->run(60000));
+    QVERIFY2(menu->exitedNormally(), menu->standardError().constData());
+    QCOMPARE(menu->standardOutput(), QByteArray("B"));
+    QCOMPARE(menu->exitCode(), 0);
+}
+
+// Text with ink: the page differs from an empty one, and shows the glyphs that the
+// bundled font draws outside the root.
+void tst_Bundle::viewerInk()
+{
+    const QStringList words = {"Ink", "on", "a", "bare", "root"};
+    const QImage page = viewerPage(words, true);
+    QVERIFY(!page.isNull());
+    saveScreen(page, "viewer");
+    const QImage empty = viewerPage({""}, true);
+    QVERIFY(!empty.isNull());
+    QVERIFY(page != empty);
+    const QImage drawn = viewerPage(words, false);
+    QVERIFY(!drawn.isNull());
+    saveScreen(drawn, "viewer-outside");
+    QVERIFY(page == drawn);
+}
+
+void tst_Bundle::terminalBuiltIn()
+{
+    ProgramRun *terminal = inRoot("vnterminal", {});
+    QVERIFY(terminal->start());
+    const QImage keyboard = m_screen.waitForPicture();
+    QVERIFY(!keyboard.isNull());
+    QVERIFY(!m_taps.typeKeys({"v", "n", "t", "CAPS", ";", "CAPS", "e", "x", "i", "t"}, keyboard).isNull());
+    QVERIFY(m_taps.tap("key:Enter"));
+    QVERIFY(terminal->finish());
+    QVERIFY2(terminal->exitedNormally(), terminal->standardError().constData());
+    QCOMPARE(terminal->exitCode(), 0);
+}
+
+QImage tst_Bundle::fileModeOutput(ProgramRun *terminal, const QStringList &line)
+{
+    if (!terminal->start())
+        return QImage();
+    const QImage keyboard = m_screen.waitForPicture();
+    if (keyboard.isNull() || !m_taps.tap("pushButton_2"))
+        return QImage();
+    const QImage fileMode = m_screen.waitForChange(keyboard);
+    const QImage typed = fileMode.isNull() ? QImage() : m_taps.typeKeys(line, fileMode);
+    const QImage output = typed.isNull() ? QImage() : m_taps.enter(terminal->pid(), typed);
+    terminal->process().kill();
+    terminal->finish();
+    return output;
+}
+
+// The shell of the root runs the line, and its output shows as it does outside.
+void tst_Bundle::terminalFileMode()
+{
+    const QStringList line = {"e", "c", "h", "o", " ", "h", "i"};
+    const QImage output = fileModeOutput(inRoot("vnterminal", {}), line);
+    QVERIFY(!output.isNull());
+    saveScreen(output, "terminal");
+    QFile script(m_root + "/vorn/temp.sh");
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QCOMPARE(script.readAll(), QByteArray("echo hi"));
+
+    const QImage drawn = fileModeOutput(outside("vnterminal", {}), line);
+    QVERIFY(!drawn.isNull());
+    saveScreen(drawn, "terminal-outside");
+    QVERIFY(output == drawn);
+}
+
+void tst_Bundle::openedFiles_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("vornmenu") << "vornmenu" << QStringList{"A", "B"};
+    QTest::newRow("vnterminal") << "vnterminal" << QStringList();
+    QTest::newRow("vornmessage") << "vornmessage" << QStringList{"words"};
+}
+
+// Every file a program has mapped or open, once it shows its window, is one of the
+// root's, the kernel's (/proc, /dev), or under emulation the emulator itself.
+void tst_Bundle::openedFiles()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+
+    ProgramRun *run = inRoot(program, arguments);
+    QVERIFY(run->start());
+    QVERIFY(!m_screen.waitForPicture().isNull());
+    const QString process = QString("/proc/%1").arg(run->pid());
+    const QString self = linkTarget(process + "/exe");
+
+    QStringList paths;
+    QFile maps(process + "/maps");
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const int path = line.indexOf(" /");
+        if (path >= 0)
+            paths << QString::fromUtf8(line.mid(path + 1));
+    }
+    const QStringList fds = QDir(process + "/fd").entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+    QVERIFY(!fds.isEmpty());
+    for (const QString &fd : fds) {
+        // Pipes, sockets and the like have no path; what the program got from the
+        // test (ctest's log, its standard input) it did not open.
+        const QString target = linkTarget(process + "/fd/" + fd);
+        if (target.startsWith('/') && target != linkTarget("/proc/self/fd/" + fd))
+            paths << target;
+    }
+    QVERIFY(!paths.isEmpty());
+    QStringList foreign;
+    for (const QString &path : qAsConst(paths)) {
+        if (!path.startsWith(m_root + "/") && path != self)
+            foreign << path;
+    }
+    foreign.removeDuplicates();
+    QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join('\n')));
+    run->process().kill();
+    run->finish();
+}
+
+DEVICESCREEN_TEST_MAIN(tst_Bundle)
+#include "tst_bundle.moc"
