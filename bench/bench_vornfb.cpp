@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
@@ -52,9 +53,14 @@ void fullScreenUpdate()
     const QSize panel(1404, 1872);
     const QSize screen = panel.transposed();
     const QImage pages[2] = {page(screen, 1), page(screen, 2)};
-    QByteArray memory(panel.width() * panel.height(), '\0');
-    PanelImage image(reinterpret_cast<uchar *>(memory.data()), panel, panel.width(),
-                     PixelLayout(PixelLayout::Grey8), 90);
+    // A file mapped as the plugin maps one.
+    QTemporaryFile file;
+    if (!file.open() || !file.resize(qint64(panel.width()) * panel.height()))
+        return;
+    uchar *memory = file.map(0, file.size());
+    if (!memory)
+        return;
+    PanelImage image(memory, panel, panel.width(), PixelLayout(PixelLayout::Grey8), 90);
     std::vector<double> plugin, floor;
     QElapsedTimer timer;
     for (int round = 0; round < 21; ++round) {

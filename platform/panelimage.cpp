@@ -73,14 +73,18 @@ QRect PanelImage::draw(const QImage &screen, const QRect &area)
     const QImage image = converted(view);
     if (m_rotation == 0)
         return store(image, part);
-    QImage turned(toPanel(part).size(), image.format());
+    // The turned picture goes into memory kept from the last redraw of that size: a
+    // page turn touches no new pages.
+    const QSize size = toPanel(part).size();
+    if (m_turned.size() != size || m_turned.format() != image.format())
+        m_turned = QImage(size, image.format());
     switch (m_layout.bitsPerPixel()) {
-    case 8: turn<quint8>(image, &turned, m_rotation); break;
-    case 16: turn<quint16>(image, &turned, m_rotation); break;
-    case 32: turn<quint32>(image, &turned, m_rotation); break;
-    default: turned = image.transformed(QTransform().rotate(360 - m_rotation)); break;
+    case 8: turn<quint8>(image, &m_turned, m_rotation); break;
+    case 16: turn<quint16>(image, &m_turned, m_rotation); break;
+    case 32: turn<quint32>(image, &m_turned, m_rotation); break;
+    default: return store(image.transformed(QTransform().rotate(360 - m_rotation)), toPanel(part));
     }
-    return store(turned, toPanel(part));
+    return store(m_turned, toPanel(part));
 }
 
 // Only rows that differ are written, and the changed part is the box around the

@@ -38,6 +38,7 @@ private:
     int m_bytesPerLine;
     PixelLayout m_layout;
     int m_rotation;
+    QImage m_turned;
 };
 
 #endif

@@ -1,4 +1,4 @@
-// A panel the vornfb platform cannot draw on: a missing device, a directory, a
+// The vornfb platform chosen on the command line, and panels it cannot draw on: a missing device, a directory, a
 // device that is no framebuffer, a framebuffer of a kind it does not draw, a wrong
 // option. Each ends the start with one line that names the device and the reason,
 // never a crash, and nothing is drawn on the panel.
@@ -14,6 +14,7 @@ class tst_VornFbStart : public QObject
 
 private slots:
     void initTestCase();
+    void commandLine();
     void refused_data();
     void refused();
 
@@ -24,6 +25,24 @@ private:
 void tst_VornFbStart::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
+}
+
+// Chosen on the command line, as Qt's own platforms are; the option never reaches
+// the menu as an item.
+void tst_VornFbStart::commandLine()
+{
+    const PanelFile panel(m_scratch.path() + "/panel", QSize(600, 800), 8, 90);
+    QVERIFY(panel.create());
+    QProcessEnvironment environment = panel.environment();
+    environment.remove("QT_QPA_PLATFORM");
+    ProgramRun menu(VORNMENU_PATH, {"-platform", panel.platform(), "Reading", "-autoselectafter=2",
+                                    "-autoselectoption=Reading"}, environment);
+    QVERIFY(menu.start());
+    const QImage shown = panel.waitForPicture();
+    QVERIFY(!shown.isNull());
+    QVERIFY(menu.finish());
+    QCOMPARE(menu.standardOutput(), QByteArray("Reading"));
+    QCOMPARE(menu.exitCode(), 0);
 }
 
 void tst_VornFbStart::refused_data()

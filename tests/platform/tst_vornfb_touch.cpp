@@ -179,6 +179,19 @@ static qint64 waitForProgram(qint64 loop, const QString &program, const QString 
                                       20000 * ProgramRun::timeoutScale());
 }
 
+// Whether the panel comes to show `picture` again: the last program's last picture
+// stays on the panel until the next one draws.
+static bool showsAgain(const PanelFile &panel, const QImage &picture)
+{
+    QDeadlineTimer deadline(20000 * ProgramRun::timeoutScale());
+    while (panel.read() != picture) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(100);
+    }
+    return true;
+}
+
 // Terminal with a line typed and run, Reading with a page turned, Power off, on a
 // quarter-turned 8-bit panel; the installed programs find the plugin by themselves.
 void tst_VornFbTouch::startLoop()
@@ -218,7 +231,7 @@ void tst_VornFbTouch::startLoop()
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    QCOMPARE(panel.waitForChange(keyboard), menu);
+    QVERIFY(showsAgain(panel, menu));
     QVERIFY(tap(finger, panel, "row:Reading"));
     program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
     QVERIFY(program > 0);
@@ -233,7 +246,7 @@ void tst_VornFbTouch::startLoop()
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    QCOMPARE(panel.waitForChange(turned), menu);
+    QVERIFY(showsAgain(panel, menu));
     QVERIFY(tap(finger, panel, "row:Power off"));
     QVERIFY(loop.finish(15000));
     QCOMPARE(loop.standardOutput(), QByteArray("Terminal\nReading\nPower_off\n"));
