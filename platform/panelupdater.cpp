@@ -1,6 +1,8 @@
 #include "panelupdater.h"
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <spawn.h>
@@ -46,6 +48,10 @@ const quint32 waveformGc16 = 2;
 const quint32 waveformAuto = 257;
 const qint32 tempUseAmbient = 0x1000;
 
+// How long an update program may take, and how long once the program is ending.
+const std::chrono::seconds programWait(5);
+const std::chrono::seconds stopWait(1);
+
 template <typename Update>
 void fill(Update *update, const QRect &region, UpdatePolicy::Kind kind, unsigned marker)
 {
@@ -75,6 +81,12 @@ PanelUpdater::~PanelUpdater()
     }
     m_wake.notify_one();
     m_thread.join();
+}
+
+bool PanelUpdater::stopping()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_stopping;
 }
 
 void PanelUpdater::request(const QRect &region, UpdatePolicy::Kind kind)
@@ -154,12 +166,33 @@ bool PanelUpdater::runProgram(const QRect &region, UpdatePolicy::Kind kind, QStr
                 .arg(m_options.updateProgram, QString::fromLocal8Bit(std::strerror(spawned)));
         return false;
     }
+    // A program that hangs must not hold up the panel for good, nor the program's
+    // end: it is given a few seconds, one once the program is ending. Until it is
+    // waited for, its pid is still its own, so the kill cannot reach another.
+    const auto started = std::chrono::steady_clock::now();
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) {
+    bool killed = false;
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
+        if (ended == pid)
+            break;
+        if (ended < 0 && errno != EINTR) {
             *error = QStringLiteral("the update program %1 was lost").arg(m_options.updateProgram);
             return false;
         }
+        if (ended == 0) {
+            const auto waited = std::chrono::steady_clock::now() - started;
+            if (waited > (stopping() ? stopWait : programWait)) {
+                ::kill(pid, SIGKILL);
+                killed = true;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        }
+    }
+    if (killed) {
+        *error = QStringLiteral("the update program %1 did not end in time").arg(m_options.updateProgram);
+        return false;
     }
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         *error = QStringLiteral("the update program %1 failed (%2)").arg(m_options.updateProgram,

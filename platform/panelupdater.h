@@ -28,6 +28,7 @@ private:
     bool send(const QRect &region, UpdatePolicy::Kind kind, QString *error);
     bool sendMxcfb(const QRect &region, UpdatePolicy::Kind kind, QString *error);
     bool runProgram(const QRect &region, UpdatePolicy::Kind kind, QString *error);
+    bool stopping();
 
     const FbOptions m_options;
     const int m_fd;

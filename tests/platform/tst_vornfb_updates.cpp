@@ -48,6 +48,7 @@ private:
     QTemporaryDir m_scratch;
     QString m_log;
     QString m_recorder;
+    QString m_hanger;
     QMap<QString, QPoint> m_points;
     // The programs see offscreen's screen, where the tap points are measured.
     QSize m_panelSize;
@@ -67,6 +68,13 @@ void tst_VornFbUpdates::initTestCase()
     recorder.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(m_log) + "\"\n");
     recorder.close();
     QVERIFY(recorder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // A controller's program that never ends.
+    m_hanger = m_scratch.path() + "/hang-update";
+    QFile hanger(m_hanger);
+    QVERIFY(hanger.open(QIODevice::WriteOnly));
+    hanger.write("#!/bin/sh\nexec sleep 1000\n");
+    hanger.close();
+    QVERIFY(hanger.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QFile reading(m_scratch.path() + "/reading.txt");
     QVERIFY(reading.open(QIODevice::WriteOnly));
     for (int i = 1; i <= 1000; ++i)
@@ -243,6 +251,8 @@ void tst_VornFbUpdates::failingController_data()
     QTest::newRow("program missing") << "update=/nonexistent/refresh" << false
                                      << "the update program /nonexistent/refresh";
     QTest::newRow("ioctl fails") << "update=mxcfb" << true << "MXCFB_SEND_UPDATE on";
+    // Ended after a few seconds, and at once when the viewer closes.
+    QTest::newRow("program hangs") << "update=HANGER" << false << "did not end in time";
 }
 
 // One warning for all the failures, and the viewer still turns its pages.
@@ -254,7 +264,7 @@ void tst_VornFbUpdates::failingController()
 
     RemoteControl remote(m_scratch.path());
     QVERIFY(remote.open());
-    QProcessEnvironment environment = this->environment(update, &remote);
+    QProcessEnvironment environment = this->environment(QString(update).replace("HANGER", m_hanger), &remote);
     if (failingIoctl)
         environment.insert("VORN_FAKEFB_FAIL", "1");
     ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, environment);
