@@ -2,10 +2,11 @@
 
 #include "vornfbintegration.h"
 
-#include <cstdio>
+#include <QtGlobal>
 
-// A platform that cannot start says why in one line; Qt then goes on to say that
-// no platform could start.
+// A platform that cannot start says why in one line, as a warning: the suite's
+// programs make it the one line they end with, other programs show it before Qt
+// says that no platform could start.
 QPlatformIntegration *VornFbPlugin::create(const QString &system, const QStringList &options)
 {
     if (system.compare(QLatin1String("vornfb"), Qt::CaseInsensitive) != 0)
@@ -13,12 +14,12 @@ QPlatformIntegration *VornFbPlugin::create(const QString &system, const QStringL
     FbOptions parsed;
     QString error;
     if (!parsed.parse(options, &error)) {
-        std::fprintf(stderr, "vornfb: %s\n", qPrintable(error));
+        qWarning("vornfb: %s", qPrintable(error));
         return nullptr;
     }
     auto *integration = new VornFbIntegration(parsed);
     if (!integration->open(&error)) {
-        std::fprintf(stderr, "vornfb: %s\n", qPrintable(error));
+        qWarning("vornfb: %s", qPrintable(error));
         delete integration;
         return nullptr;
     }

@@ -89,15 +89,15 @@ void tst_VornFbStart::refused()
         environment.insert("VORN_FAKEFB_INFO", described);
     ProgramRun::preload(&environment, {FAKEFB_LIBRARY});
     ProgramRun menu(VORNMENU_PATH, {"Reading", "-autoselectafter=1", "-autoselectoption=Reading"}, environment);
-    // How the program ends once no platform starts is the program's own concern.
+    // One line that says why, status 1 and no abort; an empty record.
     QVERIFY(menu.run());
+    QVERIFY(menu.exitedNormally());
+    QCOMPARE(menu.exitCode(), 1);
     QVERIFY(menu.standardOutput().isEmpty());
-    QStringList said;
-    for (const QByteArray &text : menu.standardError().split('\n')) {
-        if (text.startsWith("vornfb"))
-            said << QString::fromLocal8Bit(text);
-    }
-    QCOMPARE(said, QStringList{named(line)});
+    // Qt's own words on the plugin may follow the plugin's, on the same line.
+    const QString said = QString::fromLocal8Bit(menu.standardError());
+    QCOMPARE(said.count('\n'), 1);
+    QVERIFY2(said.startsWith("vornmenu: cannot start: " + named(line)), qPrintable(said));
     QFile shown(file);
     QVERIFY(shown.open(QIODevice::ReadOnly));
     QCOMPARE(shown.readAll(), QByteArray(600 * 800, '\0'));
