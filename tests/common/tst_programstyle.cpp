@@ -2,11 +2,11 @@
 // against its trough, and every text against its background, at least 7:1 in
 // contrast at every panel size; what is highlighted is grey, not a colour.
 #include "programstyle.h"
+#include "scrollbarpart.h"
 
 #include <QtTest>
 #include <QApplication>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -42,20 +42,6 @@ int commonGrey(const QImage &image, const QRect &area)
             ++count[panelGrey(image.pixel(x, y))];
     }
     return int(std::max_element(count.cbegin(), count.cend()) - count.cbegin());
-}
-
-QRect part(const QScrollBar *bar, QStyle::SubControl control)
-{
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, control, bar);
 }
 
 } // namespace
@@ -110,8 +96,8 @@ void tst_ProgramStyle::scrollBar()
     bar->setValue(int(bar->maximum() * where));
 
     const QImage picture = bar->grab().toImage();
-    const QRect slider = part(bar, QStyle::SC_ScrollBarSlider);
-    const QRect groove = part(bar, QStyle::SC_ScrollBarGroove);
+    const QRect slider = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
+    const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
     QVERIFY(slider.height() >= 8);
     // The trough beside the slider, above or below it, whichever is longer.
     const QRect above(groove.left(), groove.top(), groove.width(), slider.top() - groove.top());

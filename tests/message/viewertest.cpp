@@ -1,6 +1,7 @@
 #include "viewertest.h"
 
 #include "filefeed.h"
+#include "scrollbarpart.h"
 #include "xscreen.h"
 
 #include <QtTest>
@@ -8,7 +9,6 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyleOptionSlider>
 
 namespace ViewerTest {
 
@@ -66,18 +66,7 @@ bool settled(QWidget *window, QImage *picture)
 
 QPoint handleCentre(QScrollBar *bar)
 {
-    QStyleOptionSlider option;
-    option.initFrom(bar);
-    option.orientation = bar->orientation();
-    option.minimum = bar->minimum();
-    option.maximum = bar->maximum();
-    option.sliderPosition = bar->sliderPosition();
-    option.sliderValue = bar->value();
-    option.singleStep = bar->singleStep();
-    option.pageStep = bar->pageStep();
-    const QRect handle = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
-                                                      QStyle::SC_ScrollBarSlider, bar);
-    return bar->mapToGlobal(handle.center());
+    return bar->mapToGlobal(scrollBarPart(bar, QStyle::SC_ScrollBarSlider).center());
 }
 
 bool dragFrom(XScreen *screen, const QPoint &from, int toY)
