@@ -1,5 +1,7 @@
 #include "programrun.h"
 
+#include "sanitizer.h"
+
 // A cross build's tests run emulated (qemu-user), several times slower: the time-outs
 // that guard against a hang grow by the factor that its tests are given.
 int ProgramRun::timeoutScale()
@@ -41,6 +43,16 @@ void ProgramRun::preload(QProcessEnvironment *environment, const QStringList &li
     if (!preloaded.isEmpty())
         all.prepend(preloaded);
     environment->insert("LD_PRELOAD", all.join(':'));
+#ifdef VORN_ADDRESS_SANITIZER
+    // A sanitized program wants its runtime first of all libraries; the preloaded
+    // ones only stand in for a device and pass every other call on. One that links
+    // Qt loads the toolkit before the runtime, whose leak check then counts the
+    // toolkit's own resources: the same programs are checked for leaks everywhere
+    // else.
+    const QString options = environment->value("ASAN_OPTIONS");
+    environment->insert("ASAN_OPTIONS", (options.isEmpty() ? QString() : options + ':')
+                                                + "verify_asan_link_order=0:detect_leaks=0");
+#endif
 }
 
 ProgramRun::ProgramRun(const QString &program, const QStringList &arguments,
