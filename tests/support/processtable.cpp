@@ -10,6 +10,20 @@
 
 namespace {
 
+// Every process now in /proc, by its id.
+QList<qint64> processes()
+{
+    QList<qint64> pids;
+    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
+    for (const QString &name : entries) {
+        bool isPid = false;
+        const qint64 pid = name.toLongLong(&isPid);
+        if (isPid)
+            pids << pid;
+    }
+    return pids;
+}
+
 // "pid (name) state ppid ...": the name may hold spaces and parentheses, so the
 // fields are counted from its last ")".
 struct Stat
@@ -62,11 +76,8 @@ qint64 ProcessTable::parentOf(qint64 pid)
 QList<qint64> ProcessTable::inSession(qint64 session)
 {
     QList<qint64> found;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
-    for (const QString &name : entries) {
-        bool isPid = false;
-        const qint64 pid = name.toLongLong(&isPid);
-        if (isPid && Stat(entry(pid, "stat")).session == session)
+    for (const qint64 pid : processes()) {
+        if (Stat(entry(pid, "stat")).session == session)
             found << pid;
     }
     return found;
@@ -114,11 +125,8 @@ QByteArrayList ProcessTable::arguments(qint64 pid)
 QList<qint64> ProcessTable::childrenOf(qint64 pid)
 {
     QList<qint64> children;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
-    for (const QString &name : entries) {
-        bool isPid = false;
-        const qint64 child = name.toLongLong(&isPid);
-        if (isPid && parentOf(child) == pid)
+    for (const qint64 child : processes()) {
+        if (parentOf(child) == pid)
             children << child;
     }
     return children;
@@ -139,12 +147,9 @@ QList<qint64> ProcessTable::withCommandLine(const QByteArrayList &commandLine)
 {
     const QByteArray wanted = commandLine.join('\0') + '\0';
     QList<qint64> found;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs);
-    for (const QString &name : entries) {
-        bool isPid = false;
-        const qint64 pid = name.toLongLong(&isPid);
+    for (const qint64 pid : processes()) {
         // A process that has ended but not been reaped has an empty command line.
-        if (isPid && entry(pid, "cmdline") == wanted)
+        if (entry(pid, "cmdline") == wanted)
             found << pid;
     }
     return found;
