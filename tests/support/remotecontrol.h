@@ -7,7 +7,7 @@
 #include <QString>
 
 // Drives a real program on any platform through the library that the tests
-// preload into it (tests/platform/remotecontrol.cpp): clicks at screen positions
+// preload into it (tests/support/remotecontrolpreload.cpp): clicks at screen positions
 // and pictures of its screen as a screenshot takes them.
 class RemoteControl
 {
