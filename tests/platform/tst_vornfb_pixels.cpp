@@ -37,10 +37,10 @@ private slots:
 
 private:
     QList<Scene> allScenes() const;
-    // The pictures of a scene on the platform that `environment` chooses: the
-    // remote control grabs the screen on offscreen, the panel file is read on vornfb.
+    // The pictures of a scene: on offscreen, the screen as the remote control grabs
+    // it once the program has settled; on a panel, the file once it shows what
+    // offscreen showed (or the time-out passed), and a screenshot.
     QList<QImage> show(const Scene &scene, QProcessEnvironment environment, const PanelFile *panel);
-
     QTemporaryDir m_scratch;
     QSize m_screenSize;
     QMap<QString, QPoint> m_points;
@@ -86,29 +86,35 @@ QList<QImage> tst_VornFbPixels::show(const Scene &scene, QProcessEnvironment env
     program.process().setWorkingDirectory(m_scratch.path());
     if (!program.start())
         return {};
-    const auto settle = [&](const QImage &before) {
-        return panel ? panel->waitForChange(before) : remote.waitForChange(before);
+    const QList<QImage> &offscreen = m_offscreen.value(scene.name);
+    QList<QImage> pictures;
+    // Each picture that is compared: the program has drawn it once it has settled,
+    // and on a panel once the file shows it too, which it writes on a thread of its own.
+    const auto shown = [&] {
+        const QImage settled = remote.settled();
+        if (!panel || settled.isNull())
+            return settled;
+        return panel->waitFor(panel->expected(offscreen.value(pictures.size())));
     };
-    QImage picture = settle(QImage());
-    if (picture.isNull())
+    pictures << shown();
+    if (pictures.last().isNull())
         return {};
-    QList<QImage> pictures = {picture};
     for (const QString &name : scene.taps) {
         if (!m_points.contains(name) || !remote.tap(m_points.value(name))) {
             qWarning("cannot tap %s", qPrintable(name));
             return {};
         }
-        picture = settle(picture);
-        if (picture.isNull()) {
-            qWarning("%s: tapping %s shows nothing new", scene.name, qPrintable(name));
+        // The next tap lands on what this one brought up.
+        if (remote.settled().isNull()) {
+            qWarning("%s: the program does not settle after a tap on %s", scene.name, qPrintable(name));
             return {};
         }
     }
     if (!scene.taps.isEmpty())
-        pictures << picture;
+        pictures << shown();
     // What a screenshot takes on the panel: the picture the right way up.
     if (panel)
-        pictures << remote.grab();
+        pictures << remote.settled();
     return pictures;
 }
 
@@ -137,6 +143,7 @@ void tst_VornFbPixels::scenes()
                           depth, rotation);
     QVERIFY(panel.create());
     QList<QImage> pictures = show(shown, panel.environment(), &panel);
+    QVERIFY(!pictures.isEmpty());
     const QList<QImage> &offscreen = m_offscreen.value(shown.name);
     QCOMPARE(pictures.size(), offscreen.size() + 1);
     for (int i = 0; i < pictures.size(); ++i) {

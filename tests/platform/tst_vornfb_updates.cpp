@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 // A quarter-turned grey panel, as most reading devices have.
@@ -41,8 +43,12 @@ private slots:
 private:
     // The requests so far, in the form that both recorders give.
     QList<Request> requests() const;
-    // Waits until there are `count` requests, then a moment more for any extra one.
+    // Waits until the requests so far satisfy `done`, or ten seconds; returns them.
+    QList<Request> waitForRequests(const std::function<bool(const QList<Request> &)> &done) const;
     QList<Request> waitForRequests(int count) const;
+    // What the program shows once it has settled, when the panel file shows it too;
+    // null when either does not happen.
+    QImage settledPicture(RemoteControl *remote) const;
     QProcessEnvironment environment(const QString &update, RemoteControl *remote) const;
 
     QTemporaryDir m_scratch;
@@ -123,13 +129,31 @@ QList<Request> tst_VornFbUpdates::requests() const
     return requests;
 }
 
-QList<Request> tst_VornFbUpdates::waitForRequests(int count) const
+QList<Request> tst_VornFbUpdates::waitForRequests(const std::function<bool(const QList<Request> &)> &done) const
 {
     QDeadlineTimer deadline(10000 * ProgramRun::timeoutScale());
-    while (requests().size() < count && !deadline.hasExpired())
+    QList<Request> asked = requests();
+    while (!done(asked) && !deadline.hasExpired()) {
         QTest::qWait(20);
-    QTest::qWait(300 * ProgramRun::timeoutScale());
-    return requests();
+        asked = requests();
+    }
+    return asked;
+}
+
+QList<Request> tst_VornFbUpdates::waitForRequests(int count) const
+{
+    return waitForRequests([count](const QList<Request> &asked) { return asked.size() >= count; });
+}
+
+QImage tst_VornFbUpdates::settledPicture(RemoteControl *remote) const
+{
+    const QImage settled = remote->settled();
+    if (settled.isNull())
+        return QImage();
+    const QImage expected = m_panel.expected(settled);
+    const QImage shown = m_panel.waitFor(expected);
+    QString difference;
+    return PanelFile::same(shown, expected, &difference) ? shown : QImage();
 }
 
 static QString kinds(const QList<Request> &requests)
@@ -160,7 +184,7 @@ void tst_VornFbUpdates::keyIsPartial()
     QVERIFY(remote.open());
     ProgramRun terminal(VNTERMINAL_PATH, {}, environment("update=" + m_recorder, &remote));
     QVERIFY(terminal.start());
-    const QImage keyboard = m_panel.waitForPicture();
+    const QImage keyboard = settledPicture(&remote);
     QVERIFY(!keyboard.isNull());
     QList<Request> asked = waitForRequests(1);
     QCOMPARE(kinds(asked), QString("flash"));
@@ -168,19 +192,24 @@ void tst_VornFbUpdates::keyIsPartial()
     const int started = asked.size();
 
     QVERIFY(remote.tap(m_points.value("key:e")));
-    const QImage typed = m_panel.waitForChange(keyboard);
+    const QImage typed = settledPicture(&remote);
     QVERIFY(!typed.isNull());
-    asked = waitForRequests(started + 1);
-    QVERIFY2(asked.size() > started, qPrintable(kinds(asked)));
-    QRect partials;
-    for (const Request &request : asked.mid(started)) {
-        QCOMPARE(request.kind, QString("partial"));
-        partials |= request.region;
-    }
-    // Everything that changed on the panel is asked for.
+    // Everything that changed on the panel is asked for, in as many requests as the
+    // updater merged them into while it sent the ones before.
     const QRect changed = changedBox(keyboard, typed);
+    QVERIFY(!changed.isEmpty());
+    const auto partialsOf = [started](const QList<Request> &asked) {
+        QRect partials;
+        for (const Request &request : asked.mid(started))
+            partials |= request.region;
+        return partials;
+    };
+    asked = waitForRequests([&](const QList<Request> &asked) { return partialsOf(asked).contains(changed); });
+    const QRect partials = partialsOf(asked);
     QVERIFY2(partials.contains(changed), qPrintable(QString("changed %1,%2 %3x%4").arg(changed.x())
              .arg(changed.y()).arg(changed.width()).arg(changed.height())));
+    for (const Request &request : asked.mid(started))
+        QCOMPARE(request.kind, QString("partial"));
     // Well short of the whole panel: the keys around and the output area stay out.
     QVERIFY(qint64(partials.width()) * partials.height() < qint64(m_panelSize.width()) * m_panelSize.height() / 2);
 
@@ -212,8 +241,7 @@ void tst_VornFbUpdates::pageTurns()
     ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"},
                       environment(QString(update).replace("RECORDER", m_recorder), &remote));
     QVERIFY(viewer.start());
-    QImage page = m_panel.waitForPicture();
-    QVERIFY(!page.isNull());
+    QVERIFY(!settledPicture(&remote).isNull());
     // The text comes a moment after the window: both are the first picture.
     QList<Request> asked = waitForRequests(1);
     QCOMPARE(kinds(asked), "flash" + layout);
@@ -222,8 +250,7 @@ void tst_VornFbUpdates::pageTurns()
 
     for (int turn = 1; turn <= 7; ++turn) {
         QVERIFY(remote.tap(m_points.value("right")));
-        page = m_panel.waitForChange(page);
-        QVERIFY(!page.isNull());
+        QVERIFY(!settledPicture(&remote).isNull());
         asked = waitForRequests(started + turn);
         QCOMPARE(asked.size(), started + turn);
         const Request &request = asked.last();
@@ -236,6 +263,9 @@ void tst_VornFbUpdates::pageTurns()
         }
     }
     QVERIFY(viewer.isRunning());
+    // The page turns asked for nothing more, also once the program has settled.
+    QVERIFY(!settledPicture(&remote).isNull());
+    QCOMPARE(requests().size(), started + 7);
     viewer.process().kill();
     viewer.finish();
 }
@@ -269,15 +299,13 @@ void tst_VornFbUpdates::failingController()
         environment.insert("VORN_FAKEFB_FAIL", "1");
     ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, environment);
     QVERIFY(viewer.start());
-    QImage page = m_panel.waitForPicture();
-    QVERIFY(!page.isNull());
+    QVERIFY(!settledPicture(&remote).isNull());
     for (int turn = 0; turn < 3; ++turn) {
         QVERIFY(remote.tap(m_points.value("right")));
-        page = m_panel.waitForChange(page);
-        QVERIFY(!page.isNull());
+        QVERIFY(!settledPicture(&remote).isNull());
     }
     QVERIFY(remote.tap(m_points.value("middle")));
-    page = m_panel.waitForChange(page);
+    QVERIFY(!settledPicture(&remote).isNull());
     QVERIFY(remote.tap(m_points.value("pushButtonClose")));
     QVERIFY(viewer.finish());
     QCOMPARE(viewer.exitCode(), 0);

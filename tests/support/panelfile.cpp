@@ -3,7 +3,9 @@
 #include "programrun.h"
 #include "screenimage.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 #include <QTransform>
 
 PanelFile::PanelFile(const QString &path, const QSize &panelSize, int depth, int rotation)
@@ -66,6 +68,18 @@ QImage PanelFile::read() const
 QImage PanelFile::waitForChange(const QImage &before, int timeoutMs) const
 {
     return ScreenImage::waitForChange([this] { return read(); }, before, timeoutMs * ProgramRun::timeoutScale());
+}
+
+QImage PanelFile::waitFor(const QImage &expected, int timeoutMs) const
+{
+    const QDeadlineTimer deadline(timeoutMs * ProgramRun::timeoutScale());
+    QString difference;
+    QImage shown = read();
+    while (!same(shown, expected, &difference) && !deadline.hasExpired()) {
+        QThread::msleep(20);
+        shown = read();
+    }
+    return shown;
 }
 
 QImage PanelFile::expected(const QImage &screen) const

@@ -36,6 +36,10 @@ public:
     QImage waitForChange(const QImage &before = QImage(), int timeoutMs = 20000) const;
     QImage waitForPicture(int timeoutMs = 20000) const { return waitForChange(QImage(), timeoutMs); }
 
+    // Waits until the file shows `expected` (as same() has it); the file's last
+    // picture either way.
+    QImage waitFor(const QImage &expected, int timeoutMs = 20000) const;
+
     // A picture of the screen (any format, the screen's size) as the panel keeps it.
     QImage expected(const QImage &screen) const;
     // A point of the screen on the panel.

@@ -54,15 +54,25 @@ bool RemoteControl::tap(const QPoint &position)
 
 QImage RemoteControl::grab(int timeoutMs)
 {
+    return picture("grab", timeoutMs);
+}
+
+QImage RemoteControl::settled(int timeoutMs)
+{
+    return picture("settled", timeoutMs);
+}
+
+QImage RemoteControl::picture(const QByteArray &command, int timeoutMs)
+{
     const QString path = QString("%1/grab%2.png").arg(m_directory).arg(++m_grabs);
-    if (!send("grab " + QFile::encodeName(path) + "\n"))
+    if (!send(command + " " + QFile::encodeName(path) + "\n"))
         return QImage();
     const QDeadlineTimer deadline(timeoutMs * ProgramRun::timeoutScale());
     while (!QFile::exists(path) && !deadline.hasExpired())
         QThread::msleep(20);
-    QImage picture(path);
+    QImage shown(path);
     QFile::remove(path);
-    return picture;
+    return shown;
 }
 
 QImage RemoteControl::waitForChange(const QImage &before, int timeoutMs)

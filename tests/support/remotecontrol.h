@@ -24,11 +24,15 @@ public:
     bool tap(const QPoint &position);
     // The screen now, as the program grabs it; null when it does not answer.
     QImage grab(int timeoutMs = 10000);
+    // The screen once the program has handled everything sent to it and drawn what
+    // follows, and waits in its main event loop; null when that does not happen.
+    QImage settled(int timeoutMs = 20000);
     // Grabs until two grabs 200 ms apart agree and differ from `before`.
     QImage waitForChange(const QImage &before = QImage(), int timeoutMs = 20000);
 
 private:
     bool send(const QByteArray &line);
+    QImage picture(const QByteArray &command, int timeoutMs);
 
     QString m_directory;
     int m_fd = -1;

@@ -3,6 +3,9 @@
 // screenshot does. It reads lines from the FIFO named by VORN_REMOTE:
 //   tap X Y     a left click at that screen position, through the window system
 //   grab PATH   the whole screen as a PNG file, which appears at PATH when written
+//   settled PATH   the same, once the program has drawn all it had to and waits for
+//               input in its main event loop: nothing posted, queued or due to be
+//               painted, and no nested loop (a command the terminal waits for)
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,6 +15,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
+#include <private/qobject_p.h>
+#include <private/qthread_p.h>
+#include <private/qwindow_p.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -40,6 +46,39 @@ void grab(const QString &path)
         std::rename(qPrintable(path + ".part"), qPrintable(path));
 }
 
+bool idle()
+{
+    QThreadData *thread = QObjectPrivate::get(QCoreApplication::instance())->threadData.loadRelaxed();
+    if (thread->loopLevel > 1 || !thread->canWaitLocked() || QWindowSystemInterface::windowSystemEventsQueued() > 0)
+        return false;
+    bool exposed = false;
+    const auto windows = QGuiApplication::topLevelWindows();
+    for (QWindow *window : windows) {
+        if (QWindowPrivate::get(window)->updateRequestPending)
+            return false;
+        exposed = exposed || window->isExposed();
+    }
+    return exposed;
+}
+
+// Looks every few milliseconds and grabs once the program is idle at two looks in
+// a row: one look can fall between two steps of a chain of events.
+void grabWhenSettled(const QString &path)
+{
+    auto *look = new QTimer(QCoreApplication::instance());
+    auto *idleLooks = new int(0);
+    QObject::connect(look, &QTimer::timeout, [look, idleLooks, path] {
+        *idleLooks = idle() ? *idleLooks + 1 : 0;
+        if (*idleLooks < 2)
+            return;
+        delete idleLooks;
+        look->deleteLater();
+        look->stop();
+        grab(path);
+    });
+    look->start(10);
+}
+
 void command(const QByteArray &line)
 {
     const QList<QByteArray> words = line.trimmed().split(' ');
@@ -47,6 +86,8 @@ void command(const QByteArray &line)
         tap(QPoint(words.at(1).toInt(), words.at(2).toInt()));
     else if (words.size() == 2 && words.at(0) == "grab")
         grab(QString::fromLocal8Bit(words.at(1)));
+    else if (words.size() == 2 && words.at(0) == "settled")
+        grabWhenSettled(QString::fromLocal8Bit(words.at(1)));
 }
 
 void listen()
