@@ -110,11 +110,11 @@ void tst_VornMessageFiles::largeFile()
         QVERIFY(layout);
         QTRY_VERIFY_WITH_TIMEOUT(layout->feed()->isFinished(), 30000);
         QScrollBar *bar = view->verticalScrollBar();
-        expected << ScreenImage::settled();
+        expected << ScreenImage::shown(&window);
 
         QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
         QTRY_VERIFY(window.findChild<QFrame *>("frame")->isVisible());
-        expected << ScreenImage::settled();
+        expected << ScreenImage::shown(&window);
 
         groove = QRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         bottomY = groove.bottom() + 40;
@@ -129,7 +129,7 @@ void tst_VornMessageFiles::largeFile()
         while (end.last().isEmpty())
             end.removeLast();
         QCOMPARE(lastLine, lineNumber(end.last()));
-        expected << ScreenImage::settled();
+        expected << ScreenImage::shown(&window);
 
         middleY = groove.center().y();
         slider << handleCentre(bar);
@@ -137,9 +137,10 @@ void tst_VornMessageFiles::largeFile()
         QTRY_VERIFY(bar->value() < bar->maximum());
         const int middle = lineNumber(layout->paragraphAt(bar->value() + rows / 2));
         QVERIFY2(qAbs(middle - lastLine / 2) < lastLine / 50, qPrintable(QString::number(middle)));
-        expected << ScreenImage::settled();
+        expected << ScreenImage::shown(&window);
     }
-    QTest::qWait(300);
+    // The program's window, not this one, is measured next.
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
 
     ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
     QVERIFY(run.start());
@@ -153,10 +154,8 @@ void tst_VornMessageFiles::largeFile()
 
     // The same drags on the program's bar show the same pages.
     // Each drag starts from a screen at rest, as in this process.
-    ScreenImage::settled();
     QVERIFY(dragFrom(screen, slider.at(0), bottomY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
-    ScreenImage::settled();
     QVERIFY(dragFrom(screen, slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));

@@ -3,6 +3,7 @@
 // text view of a 1,000,000-line file after the scroll bar was dragged to its end.
 #include "programrun.h"
 #include "screenimage.h"
+#include "viewerbar.h"
 #include "viewertest.h"
 #include "xscreen.h"
 
@@ -104,8 +105,9 @@ void tst_VornMessageReader::largeFileAfterDrag()
     const QString lastLine = "line 1000000 of a long file";
 
     // Where the slider and "close" are, on the same window built here.
+    ViewerBar buttonBar;
+    QVERIFY(buttonBar.measure());
     QPoint slider;
-    QPoint close;
     int bottomY = 0;
     {
         Viewer viewer(screen->size());
@@ -117,11 +119,9 @@ void tst_VornMessageReader::largeFileAfterDrag()
         QTRY_VERIFY_WITH_TIMEOUT(viewer.layout()->feed()->isFinished(), 30000);
         slider = handleCentre(viewer.bar());
         bottomY = viewer.bar()->mapToGlobal(QPoint(0, viewer.bar()->height())).y() + 40;
-        viewer.frame->show();
-        QTRY_VERIFY(viewer.close->isVisible());
-        close = viewer.close->mapToGlobal(viewer.close->rect().center());
     }
-    QTest::qWait(300);
+    // The program's window, not this one, is measured next.
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
 
     ProgramRun program(VORNMESSAGE_PATH, {"-f", path}, environment);
     QVERIFY(program.start());
@@ -151,8 +151,8 @@ void tst_VornMessageReader::largeFileAfterDrag()
     QVERIFY(read.mid(caret).startsWith("line "));
 
     QVERIFY(screen->tap(screen->size().width() / 2, screen->size().height() / 2));
-    QTest::qWait(500);
-    QVERIFY(screen->tap(close));
+    QVERIFY(buttonBar.waitUntilShown());
+    QVERIFY(screen->tap(buttonBar.closeButton));
     QVERIFY(program.finish(10000));
     QCOMPARE(program.exitCode(), 0);
 }

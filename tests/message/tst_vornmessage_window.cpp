@@ -11,6 +11,7 @@
 #include "xscreen.h"
 
 #include <QtTest>
+#include <QFrame>
 #include <QDir>
 #include <QPushButton>
 #include <QScrollBar>
@@ -66,9 +67,7 @@ bool tst_VornMessageWindow::closeProgram(ProgramRun *run)
     const QSize size = screen->size();
     if (!screen->tap(size.width() / 2, size.height() / 2))
         return false;
-    // The bar shows once the program has handled the tap.
-    QTest::qWait(500);
-    return screen->tap(buttonBar.closeButton) && run->finish(10000) && run->exitedNormally() && run->exitCode() == 0;
+    return buttonBar.waitUntilShown() && screen->tap(buttonBar.closeButton) && run->finish(10000) && run->exitedNormally() && run->exitCode() == 0;
 }
 
 bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *pictures)
@@ -77,6 +76,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     window.start({"vornmessage", "-f", path});
     MyTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
     QScrollBar *bar = view->verticalScrollBar();
+    const QFrame *buttons = window.findChild<QFrame *>("frame");
     [&] {
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(window.geometry(), QRect(QPoint(0, 0), screen->size()));
@@ -91,7 +91,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     const int width = screen->size().width();
     const int middleY = screen->size().height() / 2;
     const int startSize = view->font().pixelSize();
-    pictures->append(ScreenImage::settled());
+    pictures->append(ScreenImage::shown(&window));
 
     const QList<Step> taps = {{"page down", {width * 5 / 6, middleY}}, {"page up", {width / 6, middleY}},
                               {"show the bar", {width / 2, middleY}}};
@@ -101,10 +101,12 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
         [&] {
             QVERIFY(screen->tap(taps.at(i).tap));
             QTRY_COMPARE(bar->value(), expectedValue[i]);
+            // The last tap shows the bar, the ones before leave it hidden.
+            QTRY_COMPARE(buttons->isVisible(), i == taps.size() - 1);
         }();
         if (QTest::currentTestFailed())
             return false;
-        pictures->append(ScreenImage::settled());
+        pictures->append(ScreenImage::shown(&window));
     }
 
     QPushButton *zoomIn = window.findChild<QPushButton *>("pushButtonZoomIn");
@@ -118,7 +120,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     }();
     if (QTest::currentTestFailed())
         return false;
-    pictures->append(ScreenImage::settled());
+    pictures->append(ScreenImage::shown(&window));
 
     QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
     steps->append({"close", close->mapToGlobal(close->rect().center())});
@@ -134,7 +136,8 @@ void tst_VornMessageWindow::tapsPageToggleZoomAndClose()
     QVERIFY(expected.at(1) != expected.at(0));
     QCOMPARE(expected.at(2), expected.at(0));
     QVERIFY(expected.at(4) != expected.at(3));
-    QTest::qWait(200);
+    // The program's window, not this one, is measured next.
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
 
     ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
     QVERIFY(run.start());
@@ -161,6 +164,7 @@ void tst_VornMessageWindow::tapsPageToggleZoomAndClose()
 // pages, as two taps far apart do, and select nothing.
 void tst_VornMessageWindow::quickTapsAreTwoTaps()
 {
+    QImage first;
     QImage expected;
     {
         VornMessage window;
@@ -168,18 +172,20 @@ void tst_VornMessageWindow::quickTapsAreTwoTaps()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QScrollBar *bar = window.findChild<MyTextEdit *>("textEdit")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        first = ScreenImage::shown(&window);
         const int move = bar->pageStep() - 2 * bar->singleStep();
         QMetaObject::invokeMethod(&window, "pageDown");
         QMetaObject::invokeMethod(&window, "pageDown");
         QCOMPARE(bar->value(), 2 * move);
-        expected = ScreenImage::settled();
+        expected = ScreenImage::shown(&window);
     }
-    QTest::qWait(200);
+    // The program's window, not this one, is measured next.
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
 
     ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid()));
-    ScreenImage::settled();
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == first, 10000);
     const QString x = QString::number(screen->size().width() * 5 / 6);
     const QString y = QString::number(screen->size().height() / 2);
     bool ok = false;
@@ -224,9 +230,10 @@ void tst_VornMessageWindow::encodedFile()
         window.start({"vornmessage"});
         window.puttext(text);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        expected = ScreenImage::settled();
+        expected = ScreenImage::shown(&window);
     }
-    QTest::qWait(200);
+    // The program's window, not this one, is measured next.
+    QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
 
     ProgramRun run(VORNMESSAGE_PATH, {"-f", file}, screen->environment());
     QVERIFY(run.start());

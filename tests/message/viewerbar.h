@@ -16,6 +16,9 @@ struct ViewerBar
 
     // False if the window could not be shown or its bar did not appear.
     bool measure();
+    // Waits until the screen shows the bar where it was measured; false after ten
+    // seconds without.
+    bool waitUntilShown() const;
 };
 
 #endif

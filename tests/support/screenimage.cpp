@@ -1,5 +1,6 @@
 #include "screenimage.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QThread>
+#include <QWidget>
 
 QImage ScreenImage::grab(const QRect &area)
 {
@@ -29,6 +31,16 @@ QImage ScreenImage::settled(const QRect &area)
         last = now;
     }
     return last;
+}
+
+QImage ScreenImage::shown(QWidget *window)
+{
+    // What is still posted (layouts, updates) is handled and the window painted
+    // now; the grab goes to the X server after the picture, on the same connection,
+    // so it sees it.
+    QCoreApplication::sendPostedEvents();
+    window->repaint();
+    return grab();
 }
 
 bool ScreenImage::save(const QString &path)

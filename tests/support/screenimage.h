@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // What the primary screen shows now, for tests that compare it with what a
 // program must show, and keep it as a picture to look at.
 class ScreenImage
@@ -17,6 +19,8 @@ public:
     // The same once it has stopped changing between two grabs 100 ms apart, or after
     // ten seconds of change.
     static QImage settled(const QRect &area = QRect());
+    // The whole screen with a window of this process as it draws itself now.
+    static QImage shown(QWidget *window);
     // Saves the whole screen as a PNG file, making its folder if need be.
     static bool save(const QString &path);
     // Whether a picture grabbed from the screen shows what a widget of the test's own
