@@ -1,6 +1,7 @@
 # Qt's widget headers, compiled once per build directory and reused by every C++
-# target that builds on Qt Widgets. Most of a unit's compile time goes into these
-# headers, and the suite has many small units and test programs.
+# target that builds on Qt Widgets, and with Qt Test's by every one that builds on
+# that too. Most of a small unit's compile time goes into these headers, and the
+# suite has many small units and test programs.
 #
 # A target can only reuse the header if it is compiled with the same flags and
 # macros as vornpch; GCC quietly ignores a header that does not fit (and says so
@@ -8,25 +9,32 @@
 option(VORN_PRECOMPILE_QT "Precompile Qt's widget headers once for all targets" ON)
 
 if(VORN_PRECOMPILE_QT)
-    file(WRITE ${CMAKE_BINARY_DIR}/vornpch.cpp "// The precompiled Qt headers are made from this unit.\n")
-    add_library(vornpch OBJECT ${CMAKE_BINARY_DIR}/vornpch.cpp)
-    target_link_libraries(vornpch PRIVATE Qt${QT_VERSION_MAJOR}::Widgets)
-    target_precompile_headers(vornpch PRIVATE <QtWidgets/QtWidgets>)
     add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
+    # vornpch_Widgets and vornpch_Test: each made from an empty unit.
+    file(WRITE ${CMAKE_BINARY_DIR}/vornpch.cpp "// The precompiled Qt headers are made from this unit.\n")
+    add_library(vornpch_Widgets OBJECT ${CMAKE_BINARY_DIR}/vornpch.cpp)
+    target_link_libraries(vornpch_Widgets PRIVATE Qt${QT_VERSION_MAJOR}::Widgets)
+    target_precompile_headers(vornpch_Widgets PRIVATE <QtWidgets/QtWidgets>)
+    if(BUILD_TESTING)
+        add_library(vornpch_Test OBJECT ${CMAKE_BINARY_DIR}/vornpch.cpp)
+        target_link_libraries(vornpch_Test PRIVATE Qt${QT_VERSION_MAJOR}::Widgets Qt${QT_VERSION_MAJOR}::Test)
+        target_precompile_headers(vornpch_Test PRIVATE <QtWidgets/QtWidgets> <QtTest/QtTest>)
+    endif()
 endif()
 
-# Whether a target links Qt Widgets, directly or through the suite's own libraries.
-function(vorn_links_widgets target result)
+# Whether a target links the Qt module `module` (Widgets, Test), directly or
+# through the suite's own libraries.
+function(vorn_links_qt target module result)
     set(found FALSE)
     get_target_property(libraries ${target} LINK_LIBRARIES)
     get_target_property(interface ${target} INTERFACE_LINK_LIBRARIES)
     foreach(library ${libraries} ${interface})
-        if(library STREQUAL "Qt${QT_VERSION_MAJOR}::Widgets")
+        if(library STREQUAL "Qt${QT_VERSION_MAJOR}::${module}")
             set(found TRUE)
         elseif(TARGET ${library} AND NOT library MATCHES "^Qt")
             get_target_property(imported ${library} IMPORTED)
             if(NOT imported)
-                vorn_links_widgets(${library} below)
+                vorn_links_qt(${library} ${module} below)
                 if(below)
                     set(found TRUE)
                 endif()
@@ -39,9 +47,9 @@ function(vorn_links_widgets target result)
     set(${result} ${found} PARENT_SCOPE)
 endfunction()
 
-# Every C++ target below `dir` that builds on Qt Widgets reuses vornpch; called once
-# at the end of the top-level list, so that tests and tools added later take part
-# without a line of their own.
+# Every C++ target below `dir` that builds on Qt Widgets reuses the headers of the
+# Qt modules it links; called once at the end of the top-level list, so that tests
+# and tools added later take part without a line of their own.
 function(vorn_precompile_qt dir)
     if(NOT VORN_PRECOMPILE_QT)
         return()
@@ -49,14 +57,41 @@ function(vorn_precompile_qt dir)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(target ${targets})
         get_target_property(type ${target} TYPE)
-        if(target STREQUAL "vornpch" OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|MODULE_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
+        if(target MATCHES "^vornpch_" OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|MODULE_LIBRARY|SHARED_LIBRARY|OBJECT_LIBRARY)$")
             continue()
         endif()
         get_target_property(sources ${target} SOURCES)
-        list(FILTER sources INCLUDE REGEX "\\.cpp$")
-        vorn_links_widgets(${target} widgets)
-        if(sources AND widgets)
-            target_precompile_headers(${target} REUSE_FROM vornpch)
+        set(units ${sources})
+        list(FILTER units INCLUDE REGEX "\\.cpp$")
+        vorn_links_qt(${target} Widgets widgets)
+        if(NOT units OR NOT widgets)
+            continue()
+        endif()
+        vorn_links_qt(${target} Test test)
+        if(test AND TARGET vornpch_Test)
+            target_precompile_headers(${target} REUSE_FROM vornpch_Test)
+        else()
+            target_precompile_headers(${target} REUSE_FROM vornpch_Widgets)
+        endif()
+        # Loading the headers costs more than the unit of moc's output saves when
+        # no header of the target needs moc (the tests include theirs in the unit).
+        set(moc FALSE)
+        set(headers ${sources})
+        list(FILTER headers INCLUDE REGEX "\\.h$")
+        get_target_property(source_dir ${target} SOURCE_DIR)
+        foreach(header ${headers})
+            if(NOT IS_ABSOLUTE ${header})
+                set(header ${source_dir}/${header})
+            endif()
+            file(STRINGS ${header} macros REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            if(macros)
+                set(moc TRUE)
+            endif()
+        endforeach()
+        if(NOT moc)
+            get_target_property(binary_dir ${target} BINARY_DIR)
+            set_property(SOURCE ${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                         PROPERTY SKIP_PRECOMPILE_HEADERS ON)
         endif()
     endforeach()
     get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
