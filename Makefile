@@ -2,6 +2,10 @@
 # what is missing first (scripts/setup.sh).
 BUILD := build
 JOBS  ?= $(shell nproc)
+# Most tests wait on an X server, a timer or the program they run rather than on
+# the processor, so twice as many tests as cores run at once; the few that keep
+# two cores busy say so to CTest (PROCESSORS).
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 # The device's architecture for the cross targets: armhf or arm64.
 ARCH  ?=
 MAKEFLAGS += --no-print-directory
@@ -14,7 +18,7 @@ build:
 	scripts/setup.sh
 
 test: build
-	cd $(BUILD) && ctest --output-on-failure --parallel $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --parallel $(TEST_JOBS)
 
 demo: build
 	scripts/demo.sh
@@ -49,7 +53,7 @@ bundle:
 # The whole suite against Debian's Qt 6, in build-qt6/.
 test-qt6:
 	scripts/setup.sh --qt 6
-	cd build-qt6 && ctest --output-on-failure --parallel $(JOBS)
+	cd build-qt6 && ctest --output-on-failure --parallel $(TEST_JOBS)
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer, in
 # build-asan/. Every program and test stops at the first error; a leak is an error
@@ -63,7 +67,7 @@ SANITIZER_ENV = \
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/leaks.supp:print_suppressions=0
 test-asan:
 	scripts/setup.sh --sanitize
-	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS)
+	cd build-asan && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(TEST_JOBS)
 
 # libFuzzer targets (fuzz/), built by clang in build-fuzz/, each run for
 # FUZZ_SECONDS (default 60) from its seed corpus; what they find lands in

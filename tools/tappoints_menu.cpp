@@ -40,7 +40,7 @@ void addOptions(VornMenu *window, QMap<QString, QPoint> *points, QString *error)
         *error = "the Options menu does not open";
         return;
     }
-    TapPoints::waitUntil([] { return false; }, 100);
+    TapPoints::settle(options);
     const auto actions = options->actions();
     for (QAction *action : actions) {
         if (!action->isSeparator())
@@ -72,7 +72,9 @@ void addBoxButtons(VornMenu *window, QMap<QString, QPoint> *points, QString *err
             if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
                 continue;
             poll.stop();
-            TapPoints::waitUntil([] { return false; }, 300); // the window manager places it
+            // The window manager placed it before it was mapped, and the place came
+            // before the exposure.
+            TapPoints::settle(box);
             const auto buttons = box->buttons();
             for (const QAbstractButton *button : buttons)
                 points->insert("box:" + button->text(), TapPoints::centreOf(button));

@@ -21,8 +21,8 @@ int main(int argc, char *argv[])
         QFrame *bar = window.findChild<QFrame *>("frame");
         if (view && bar) {
             bar->show();
-            // The view gives the bar its room with the next events.
-            TapPoints::waitUntil([] { return false; }, 100);
+            // The view gives the bar its room.
+            TapPoints::settle(&window);
             const QRect area(view->mapToGlobal(QPoint(0, 0)), view->size());
             const int third = area.width() / 3;
             const int y = area.top() + area.height() / 3;

@@ -1,5 +1,6 @@
 #include "tappoints.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -22,9 +23,26 @@ bool TapPoints::waitForFullScreen(QMainWindow *window, QString *error)
         *error = "the window does not cover the screen";
         return false;
     }
-    // The layouts follow the new size with the next events.
-    waitUntil([] { return false; }, 100);
+    settle(window);
     return true;
+}
+
+void TapPoints::settle(QWidget *window)
+{
+    const auto places = [window] {
+        QList<QRect> rects;
+        const auto widgets = window->findChildren<QWidget *>();
+        for (const QWidget *widget : widgets)
+            rects << QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        return rects;
+    };
+    // Each round delivers what the one before posted; layouts nest only so deep.
+    for (int round = 0; round < 20; ++round) {
+        const QList<QRect> before = places();
+        QCoreApplication::sendPostedEvents();
+        if (places() == before)
+            break;
+    }
 }
 
 bool TapPoints::waitUntil(const std::function<bool()> &done, int ms)

@@ -21,6 +21,10 @@ public:
     // The window manager gives the window the whole screen a moment after it is
     // mapped; positions read before that would be those of the design size.
     static bool waitForFullScreen(QMainWindow *window, QString *error);
+    // Layouts follow a new size, or a widget shown or hidden, through posted events:
+    // delivers them until the widgets of `window` stay where they are, so that the
+    // positions read next are final.
+    static void settle(QWidget *window);
     // Runs the event loop until `done` holds or `ms` milliseconds have passed; says
     // whether it holds.
     static bool waitUntil(const std::function<bool()> &done, int ms);
