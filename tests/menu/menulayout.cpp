@@ -9,8 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
-#include <QTextEdit>
 
 bool Target::shown() const
 {
@@ -24,55 +22,40 @@ Target targetOf(QWidget *widget, const QRect &rect)
 }
 
 MenuLayout::MenuLayout(const QStringList &arguments, const QByteArray &mode)
-    : modeSet(qputenv("vornmenuMode", mode))
+    : modeSet(qputenv("vornmenuMode", mode)), targets(&menu)
 {
     menu.start(QStringList("vornmenu") + arguments);
-    if (!QTest::qWaitForWindowExposed(&menu))
-        qWarning("the layout window is not exposed");
-    [this] {
-        QTRY_COMPARE_WITH_TIMEOUT(menu.geometry(), QGuiApplication::primaryScreen()->geometry(), 10000);
-    }();
-    // The rows move below the information area once the layout has given it its
-    // height.
-    QTextEdit *info = menu.findChild<QTextEdit *>("textEdit");
-    [&] {
-        QTRY_VERIFY_WITH_TIMEOUT(list()->mapTo(&menu, QPoint(0, 0)).y()
-                                         > info->mapTo(&menu, QPoint(0, info->height() - 1)).y(),
-                                 10000);
-    }();
+    QString error;
+    if (!targets.waitForLayout(&error))
+        qWarning("the layout window: %s", qPrintable(error));
     qunsetenv("vornmenuMode");
 }
 
 QListWidget *MenuLayout::list() const
 {
-    return menu.findChild<QListWidget *>("listWidget");
+    return targets.list();
 }
 
 QMenuBar *MenuLayout::bar() const
 {
-    return menu.findChild<QMenuBar *>("menuBar");
+    return targets.bar();
 }
 
 Target MenuLayout::row(int index) const
 {
-    return targetOf(list()->viewport(), list()->visualItemRect(list()->item(index)));
+    return targetOf(list()->viewport(), targets.row(index));
 }
 
 QPoint MenuLayout::optionsTitle() const
 {
-    return bar()->mapToGlobal(bar()->actionGeometry(bar()->actions().first()).center());
+    return targets.optionsTitle();
 }
 
 void MenuLayout::withOptions(const std::function<void(QMenu *)> &measure)
 {
-    QMenu *options = bar()->actions().first()->menu();
-    QTest::mouseClick(bar(), Qt::LeftButton, Qt::NoModifier, bar()->mapFromGlobal(optionsTitle()));
-    if (!QTest::qWaitForWindowExposed(options)) {
-        qWarning("the Options menu does not open");
-        return;
-    }
-    measure(options);
-    options->hide();
+    QString error;
+    if (!targets.withOptions(measure, &error))
+        qWarning("%s", qPrintable(error));
 }
 
 Target MenuLayout::option(const QString &text)
@@ -90,22 +73,9 @@ Target MenuLayout::option(const QString &text)
 
 void MenuLayout::withBox(const std::function<void(QMessageBox *)> &measure)
 {
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows) {
-            auto *box = qobject_cast<QMessageBox *>(w);
-            if (!box || !box->isVisible() || !box->windowHandle()->isExposed())
-                continue;
-            poll.stop();
-            // Where the window manager has put the box: there it shows itself.
-            [&] { QTRY_VERIFY_WITH_TIMEOUT(targetOf(box, box->rect()).shown(), 10000); }();
-            measure(box);
-            box->done(0);
-        }
-    });
-    poll.start(50);
-    QMetaObject::invokeMethod(&menu, "exitNow");
+    QString error;
+    if (!targets.withBox(measure, &error))
+        qWarning("%s", qPrintable(error));
 }
 
 QMap<QString, Target> MenuLayout::boxButtons()

@@ -1,6 +1,7 @@
 #ifndef MENULAYOUT_H
 #define MENULAYOUT_H
 
+#include "menutargets.h"
 #include "vornmenu.h"
 
 #include <QImage>
@@ -32,9 +33,8 @@ struct Target
 // What a widget of this process shows in a part of itself, and where that is.
 Target targetOf(QWidget *widget, const QRect &rect);
 
-// Where things lie on the screen and how they look: the chooser's window built in
-// the test's own process on the same X screen with the same fonts, shown full-screen
-// and measured. The real program started with the same arguments looks the same.
+// Where things lie on the screen (MenuTargets) and how they look there. The real
+// program started with the same arguments looks the same.
 class MenuLayout
 {
 public:
@@ -56,6 +56,7 @@ public:
 
     bool modeSet; // before the window: its constructor reads the mode
     VornMenu menu;
+    MenuTargets targets;
 };
 
 #endif

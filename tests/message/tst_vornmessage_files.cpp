@@ -154,8 +154,10 @@ void tst_VornMessageFiles::largeFile()
 
     // The same drags on the program's bar show the same pages.
     // Each drag starts from a screen at rest, as in this process.
+    ScreenImage::settled();
     QVERIFY(dragFrom(screen, slider.at(0), bottomY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
+    ScreenImage::settled();
     QVERIFY(dragFrom(screen, slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
