@@ -15,7 +15,9 @@ if(VORN_PRECOMPILE_QT)
     add_library(vornpch_Widgets OBJECT ${CMAKE_BINARY_DIR}/vornpch.cpp)
     target_link_libraries(vornpch_Widgets PRIVATE Qt${QT_VERSION_MAJOR}::Widgets)
     target_precompile_headers(vornpch_Widgets PRIVATE <QtWidgets/QtWidgets>)
-    if(BUILD_TESTING)
+    # Qt 6's Test defines QT_TESTCASE_BUILDDIR as each target's own folder, which
+    # no header made once can match: there the tests reuse the widget headers only.
+    if(BUILD_TESTING AND VORN_QT STREQUAL "5")
         add_library(vornpch_Test OBJECT ${CMAKE_BINARY_DIR}/vornpch.cpp)
         target_link_libraries(vornpch_Test PRIVATE Qt${QT_VERSION_MAJOR}::Widgets Qt${QT_VERSION_MAJOR}::Test)
         target_precompile_headers(vornpch_Test PRIVATE <QtWidgets/QtWidgets> <QtTest/QtTest>)
