@@ -130,8 +130,10 @@ while read -r case width height depth rotation; do
     pid=$!
     shows terminal
     vornvm dump /tmp/before.pnm
+    # The first key that shows nothing is enough to know.
     for key in t o u c h " " t y p e d; do
-        tap "key:$key" && changes /tmp/before.pnm /tmp/after.pnm "key $key" && mv /tmp/after.pnm /tmp/before.pnm
+        tap "key:$key" && changes /tmp/before.pnm /tmp/after.pnm "key $key" || break
+        mv /tmp/after.pnm /tmp/before.pnm
     done
     tap "key:Enter"
     await_file /tmp/typed 60 && ok "the typed line made its file" || fail "the typed line made nothing"
