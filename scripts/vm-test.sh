@@ -77,7 +77,7 @@ add_module() {
     grep -qx "$1.ko" "$root/vm/modules" && return
     file=$(find "$modules" -name "$1.ko" | head -n 1)
     if [ -z "$file" ]; then
-        grep -q "/$1.ko" "$modules/modules.builtin" || fail "no module $1"
+        grep -q "/$1.ko" "$modules/modules.builtin" || fail "$kernel_package has no $1, neither a module nor built in"
         return
     fi
     for needed in $(tr '\0' '\n' <"$file" | sed -n 's/^depends=//p' | tr ',' ' '); do
