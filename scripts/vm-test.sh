@@ -1,6 +1,7 @@
 #!/bin/sh
 # The suite on a real kernel: Debian's own kernel in a virtual machine (qemu, full
-# emulation), with Linux's virtual framebuffer (vfb) and a uinput touch screen, the
+# emulation), with Linux's virtual framebuffer (vfb; on arm64, whose Debian kernel
+# has none, virtio-gpu's framebuffer, 32 bits only) and a uinput touch screen, the
 # bundle in a root of the C library and a static busybox. The guest (tests/vm/
 # init.sh) runs the programs through vornfb on /dev/fb0 and compares what the
 # framebuffer shows with what the same programs of the host's bundle draw on a
@@ -21,9 +22,9 @@ fail() { echo "vm-test: $*" >&2; exit 1; }
 
 case $arch in
     amd64) qemu=qemu-system-x86_64 qemu_package=qemu-system-x86 cc_prefix="" console=ttyS0
-           machine="-M q35 -cpu max" ;;
+           machine="-M q35 -cpu max" framebuffer="vfb" ;;
     arm64) qemu=qemu-system-aarch64 qemu_package=qemu-system-arm cc_prefix=aarch64-linux-gnu- console=ttyAMA0
-           machine="-M virt -cpu max" ;;
+           machine="-M virt -cpu max" framebuffer="virtio_pci virtio-gpu" ;;
     *) fail "ARCH is amd64 or arm64" ;;
 esac
 if [ "$arch" = "$host" ]; then guest_build=$top/build; else guest_build=$top/build-$arch; fi
@@ -35,6 +36,9 @@ if [ -n "${FULL:-}" ]; then
 else
     sizes="600x800" rotations="0 90" depths="8 32" timeout=${VM_TIMEOUT:-600}
 fi
+# A DRM driver's framebuffer keeps the mode the machine gave it: one boot for each
+# panel's size, at 32 bits.
+[ "$framebuffer" = vfb ] || depths=32
 
 missing=""
 command -v "$qemu" >/dev/null || missing="$missing $qemu_package"
@@ -74,8 +78,12 @@ vmlinuz=$(ls "$work"/kernel/boot/vmlinuz-* | head -n 1)
 modules=$(ls -d "$work"/kernel/lib/modules/*)
 : >"$root/vm/modules"
 add_module() {
+    # Each call has its own, however deep the dependencies go (dash and busybox
+    # know local).
+    local file needed
     grep -qx "$1.ko" "$root/vm/modules" && return
-    file=$(find "$modules" -name "$1.ko" | head -n 1)
+    grep -qx "$(echo "$1" | tr _ -).ko" "$root/vm/modules" && return
+    file=$(find "$modules" -name "$1.ko" -o -name "$(echo "$1" | tr _ -).ko" | head -n 1)
     if [ -z "$file" ]; then
         grep -q "/$1.ko" "$modules/modules.builtin" || fail "$kernel_package has no $1, neither a module nor built in"
         return
@@ -84,9 +92,9 @@ add_module() {
         add_module "$needed"
     done
     cp "$file" "$root/vm/modules.d/"
-    echo "$1.ko" >>"$root/vm/modules"
+    echo "${file##*/}" >>"$root/vm/modules"
 }
-for module in vfb uinput evdev; do
+for module in $framebuffer uinput evdev; do
     add_module $module
 done
 
@@ -99,6 +107,7 @@ tar -xzf "$bundle" -C "$root/opt"
 if [ "$guest_build" = "$host_build" ]; then
     hostvorn=$root/opt/vorn
 else
+    mkdir -p "$work/host"
     hostbundle=$(sh "$top/scripts/bundle.sh" "$host_build" "$work/host" | tail -n 1)
     tar -xzf "$hostbundle" -C "$work/host"
     hostvorn=$work/host/vorn
@@ -147,6 +156,7 @@ for size in $sizes; do
             dir=$root/vm/$case
             mkdir -p "$dir"
             echo "$case ${panel%x*} ${panel#*x} $depth $rotation" >>"$root/vm/cases"
+            echo "$case ${panel%x*} ${panel#*x} $depth $rotation" >>"$root/vm/cases-$panel"
             # Screen points on the panel, as it is mounted.
             awk -F '\t' -v r="$rotation" -v w="$width" -v h="$height" '{
                 x = $2; y = $3
@@ -166,34 +176,48 @@ done
 (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initrd.gz"
 
 # The machine runs until the guest powers it off; what it says comes on the serial
-# console, which is all this waits for.
+# console, which is all this waits for. BOOT CASES [QEMU OPTIONS]...
+boot() {
+    name=$1 cases=$2
+    shift 2
+    log=$work/console-$name.log
+    : >"$log"
+    echo "vm-test: booting $kernel_package ($arch) with $(wc -l <"$root/vm/$cases") cases"
+    # shellcheck disable=SC2086
+    "$qemu" $machine -smp 2 -m 2048 -nographic -no-reboot -monitor none -serial "file:$log" \
+        -kernel "$vmlinuz" -initrd "$work/initrd.gz" "$@" \
+        -append "console=$console panic=-1 quiet rdinit=/init vorncases=$cases" </dev/null >"$work/qemu.log" 2>&1 &
+    qemupid=$!
+    trap 'kill "$qemupid" 2>/dev/null || true' EXIT
+    deadline=$(($(date +%s) + timeout))
+    while ! grep -q 'VORN DONE' "$log"; do
+        if ! kill -0 "$qemupid" 2>/dev/null; then
+            cat "$work/qemu.log" >&2
+            tail -n 30 "$log" >&2
+            fail "the machine ended before the guest was done"
+        fi
+        if [ "$(date +%s)" -ge "$deadline" ]; then
+            kill "$qemupid"
+            wait "$qemupid" || true
+            tail -n 30 "$log" >&2
+            fail "the guest was not done after $timeout seconds"
+        fi
+        # The guest's lines arrive in a file; nothing else to wait on.
+        sleep 1
+    done
+    wait "$qemupid" || true
+    trap - EXIT
+}
+if [ "$framebuffer" = vfb ]; then
+    boot all cases
+else
+    for cases in "$root"/vm/cases-*; do
+        panel=${cases##*/cases-}
+        boot "$panel" "${cases##*/}" -device "virtio-gpu-pci,xres=${panel%x*},yres=${panel#*x}"
+    done
+fi
+cat "$work"/console-*.log >"$work/console.log"
 log=$work/console.log
-: >"$log"
-echo "vm-test: booting $kernel_package ($arch) with $(wc -l <"$root/vm/cases") cases"
-# shellcheck disable=SC2086
-"$qemu" $machine -smp 2 -m 2048 -nographic -no-reboot -monitor none -serial "file:$log" \
-    -kernel "$vmlinuz" -initrd "$work/initrd.gz" \
-    -append "console=$console panic=-1 quiet rdinit=/init" </dev/null >"$work/qemu.log" 2>&1 &
-qemupid=$!
-trap 'kill "$qemupid" 2>/dev/null || true' EXIT
-deadline=$(($(date +%s) + timeout))
-while ! grep -q 'VORN DONE' "$log"; do
-    if ! kill -0 "$qemupid" 2>/dev/null; then
-        cat "$work/qemu.log" >&2
-        tail -n 30 "$log" >&2
-        fail "the machine ended before the guest was done"
-    fi
-    if [ "$(date +%s)" -ge "$deadline" ]; then
-        kill "$qemupid"
-        wait "$qemupid" || true
-        tail -n 30 "$log" >&2
-        fail "the guest was not done after $timeout seconds"
-    fi
-    # The guest's lines arrive in a file; nothing else to wait on.
-    sleep 1
-done
-wait "$qemupid" || true
-trap - EXIT
 
 # The console's own escapes may come before a line.
 tr -d '\r' <"$log" | sed 's/.*\(VORN .*\)/\1/' | awk -v dir="$work/pictures" '

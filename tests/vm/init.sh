@@ -1,7 +1,8 @@
 #!/bin/busybox sh
 # The first process of the test machine: a root of the C library, a static busybox,
-# the bundle in /opt/vorn and the cases of the host in /vm. It loads the virtual
-# framebuffer and uinput, and for each case sets the framebuffer's mode, makes a
+# the bundle in /opt/vorn and the cases of the host in /vm (those of the file that
+# vorncases= names on the kernel's command line). It loads the framebuffer's driver
+# and uinput, and for each case sets the framebuffer's mode, makes a
 # touch screen of the panel's size and runs the programs: a tap on a menu row and
 # its record, a typed command and what it makes, a page turn and close, TERM to a
 # program and to the start-up loop's group, the console's mode after each end.
@@ -14,7 +15,8 @@ mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t devtmpfs devtmpfs /dev
 mount -t tmpfs tmpfs /tmp
-export PATH=/vm/bin:/bin:/sbin:/usr/bin:/usr/sbin HOME=/tmp XDG_RUNTIME_DIR=/tmp
+mkdir -m 700 /tmp/runtime
+export PATH=/vm/bin:/bin:/sbin:/usr/bin:/usr/sbin HOME=/tmp XDG_RUNTIME_DIR=/tmp/runtime
 cd /tmp || exit 1
 
 failures=0
@@ -82,6 +84,10 @@ changes() {
     vornvm changed "$1" "$2" 60 >/tmp/wait.log || { fail "$3: nothing changes"; return 1; }
 }
 
+cases=cases
+for argument in $(cat /proc/cmdline); do
+    case $argument in vorncases=*) cases=${argument#vorncases=} ;; esac
+done
 menu="Reading:book.png Terminal:execute.png Power_off:poweroff.png -infotext=Choose_an_action"
 
 for module in $(cat /vm/modules); do
@@ -171,7 +177,7 @@ while read -r case width height depth rotation; do
     loop=$!
     shows menu
     first=$(pidof vornmenu)
-    kill -TERM -- -$loop
+    kill -TERM -"$loop"
     n=0
     while [ "$(pidof vornmenu)" = "$first" ] || [ -z "$(pidof vornmenu)" ]; do
         n=$((n + 1))
@@ -194,7 +200,7 @@ while read -r case width height depth rotation; do
 
     exec 3>&-
     wait $touchpid
-done </vm/cases
+done <"/vm/$cases"
 
 echo "VORN DONE $failures"
 poweroff -f

@@ -1,6 +1,7 @@
 /*
  * The helpers of the virtual machine test, one program for the guest and the host:
- *   vornvm mode WIDTH HEIGHT DEPTH     sets /dev/fb0 to that mode (8: 8-bit grey)
+ *   vornvm mode WIDTH HEIGHT DEPTH     sets /dev/fb0 to that mode (8: 8-bit grey),
+ *                                      unless it is in it (a DRM driver's is fixed)
  *   vornvm dump OUT [FILE W H DEPTH]   the picture of /dev/fb0 (or of a panel file
  *                                      of vornfb's) as OUT: 8-bit grey or RGB888,
  *                                      the same for every pixel layout
@@ -225,6 +226,10 @@ static int mode(int width, int height, int depth)
     struct fb_var_screeninfo var;
     if (fd < 0 || ioctl(fd, FBIOGET_VSCREENINFO, &var))
         fail("/dev/fb0");
+    const int already = var.xres == (unsigned)width && var.yres == (unsigned)height
+            && var.bits_per_pixel == (unsigned)depth && var.grayscale == (depth == 8);
+    if (already)
+        goto done;
     var.xres = var.xres_virtual = (unsigned)width;
     var.yres = var.yres_virtual = (unsigned)height;
     var.xoffset = var.yoffset = 0;
@@ -233,6 +238,7 @@ static int mode(int width, int height, int depth)
     var.activate = FB_ACTIVATE_NOW;
     if (ioctl(fd, FBIOPUT_VSCREENINFO, &var) || ioctl(fd, FBIOGET_VSCREENINFO, &var))
         fail("setting the mode");
+done:
     printf("%ux%u, %u bits, grayscale %u, red %u+%u, green %u+%u, blue %u+%u\n", var.xres, var.yres,
            var.bits_per_pixel, var.grayscale, var.red.offset, var.red.length, var.green.offset, var.green.length,
            var.blue.offset, var.blue.length);
