@@ -10,7 +10,7 @@ TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 ARCH  ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build test demo bench screens install package bundle test-qt6 test-asan fuzz cross cross-test cross-package clean
+.PHONY: all build test demo bench screens install package bundle test-qt6 test-asan fuzz cross cross-test cross-package vm-test clean
 
 all: build
 
@@ -88,6 +88,15 @@ cross-test: cross
 cross-package: check-arch
 	scripts/setup.sh --arch $(ARCH) lintian
 	scripts/package.sh --lintian build-$(ARCH)
+
+# The suite on Debian's own kernel in a virtual machine (qemu, full emulation):
+# Linux's virtual framebuffer and a uinput touch screen, the bundle in a root of the
+# C library. ARCH=amd64 (the default) or arm64; FULL=1 for every panel size,
+# rotation and depth.
+vm-test:
+	scripts/setup.sh
+	$(if $(filter arm64,$(ARCH)),$(MAKE) cross ARCH=arm64)
+	$(if $(FULL),FULL=1) scripts/vm-test.sh $(or $(ARCH),amd64)
 
 .PHONY: check-arch
 check-arch:

@@ -1,5 +1,7 @@
 #include "vornfbintegration.h"
 
+#include "consolemode.h"
+#include "inputdevicescan.h"
 #include "vornfbscreen.h"
 #include "vornfbtheme.h"
 
@@ -41,28 +43,45 @@ void VornFbIntegration::initialize()
     m_screen->initialize();
     QWindowSystemInterface::handleScreenAdded(m_screen);
     m_screenAdded = true;
-    m_vtHandler.reset(new QFbVtHandler);
+    m_vtHandler.reset(ConsoleMode::createVtHandler());
     if (!qEnvironmentVariableIntValue("QT_QPA_FB_DISABLE_INPUT"))
         createInputHandlers();
 }
+
+namespace {
+
+// Qt's evdev handlers read their parameters from the environment, which wins over
+// any they are given: they get the platform's there, for as long as they start.
+template <typename Manager>
+void createWithParameters(const char *variable, InputDeviceScan::Kind kind, int rotation, const QString &key,
+                          QObject *parent)
+{
+    const bool wasSet = qEnvironmentVariableIsSet(variable);
+    const QByteArray user = qgetenv(variable);
+    QString parameters = InputDeviceScan::parameters(kind, QString::fromLocal8Bit(user));
+    if (kind == InputDeviceScan::TouchScreen)
+        parameters = VornFbIntegration::touchParameters(parameters, rotation);
+    qputenv(variable, parameters.toLocal8Bit());
+    new Manager(key, QString(), parent);
+    if (wasSet)
+        qputenv(variable, user);
+    else
+        qunsetenv(variable);
+}
+
+} // namespace
 
 // Qt's evdev handlers rather than libinput: only they can turn touch coordinates.
 // They live as long as the screen.
 void VornFbIntegration::createInputHandlers()
 {
-    new QEvdevKeyboardManager(QStringLiteral("EvdevKeyboard"), QString(), m_screen);
-    new QEvdevMouseManager(QStringLiteral("EvdevMouse"), QString(), m_screen);
-    // The touch manager reads its parameters from the environment, which wins over
-    // any it is given; it gets the turned ones there, for as long as it starts.
-    static const char variable[] = "QT_QPA_EVDEV_TOUCHSCREEN_PARAMETERS";
-    const bool wasSet = qEnvironmentVariableIsSet(variable);
-    const QByteArray user = qgetenv(variable);
-    qputenv(variable, touchParameters(QString::fromLocal8Bit(user), m_options.rotation).toLocal8Bit());
-    new QEvdevTouchManager(QStringLiteral("EvdevTouch"), QString(), m_screen);
-    if (wasSet)
-        qputenv(variable, user);
-    else
-        qunsetenv(variable);
+    const int rotation = m_options.rotation;
+    createWithParameters<QEvdevKeyboardManager>("QT_QPA_EVDEV_KEYBOARD_PARAMETERS", InputDeviceScan::Keyboard,
+                                                rotation, QStringLiteral("EvdevKeyboard"), m_screen);
+    createWithParameters<QEvdevMouseManager>("QT_QPA_EVDEV_MOUSE_PARAMETERS", InputDeviceScan::Mouse, rotation,
+                                             QStringLiteral("EvdevMouse"), m_screen);
+    createWithParameters<QEvdevTouchManager>("QT_QPA_EVDEV_TOUCHSCREEN_PARAMETERS", InputDeviceScan::TouchScreen,
+                                             rotation, QStringLiteral("EvdevTouch"), m_screen);
 }
 
 QString VornFbIntegration::touchParameters(const QString &user, int rotation)

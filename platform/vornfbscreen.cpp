@@ -1,5 +1,6 @@
 #include "vornfbscreen.h"
 
+#include "consolemode.h"
 #include "panelupdater.h"
 
 #include <QtFbSupport/private/qfbcursor_p.h>
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <linux/fb.h>
-#include <linux/kd.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -46,10 +46,7 @@ VornFbScreen::~VornFbScreen()
 {
     m_updater.reset();
     delete mCursor;
-    if (m_tty >= 0) {
-        ::ioctl(m_tty, KDSETMODE, m_ttyMode);
-        ::close(m_tty);
-    }
+    ConsoleMode::restore();
     if (m_map)
         ::munmap(m_map, m_mapSize);
     if (m_fd >= 0)
@@ -145,16 +142,7 @@ void VornFbScreen::switchToGraphicsMode()
 {
     const QStringList ttys = m_options.tty.isEmpty()
             ? QStringList{QStringLiteral("/dev/tty0"), QStringLiteral("/dev/tty")} : QStringList{m_options.tty};
-    for (const QString &tty : ttys) {
-        m_tty = ::open(tty.toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
-        if (m_tty < 0)
-            continue;
-        if (::ioctl(m_tty, KDGETMODE, &m_ttyMode) == 0 && ::ioctl(m_tty, KDSETMODE, KD_GRAPHICS) == 0)
-            return;
-        ::close(m_tty);
-        m_tty = -1;
-    }
-    if (!m_options.tty.isEmpty())
+    if (!ConsoleMode::switchToGraphics(ttys) && !m_options.tty.isEmpty())
         std::fprintf(stderr, "vornfb: %s takes no graphics mode: %s\n", qPrintable(m_options.tty),
                      std::strerror(errno));
 }

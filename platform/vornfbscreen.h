@@ -50,8 +50,6 @@ private:
     std::unique_ptr<PanelUpdater> m_updater;
     QTimer m_settling;
     QElapsedTimer m_firstPicture;
-    int m_tty = -1;
-    int m_ttyMode = 0;
 };
 
 #endif

@@ -55,13 +55,14 @@ for binary in $programs $plugin; do
     "$strip" --remove-section=.comment --remove-section=.note "$root$appdir/$binary"
 done
 
-mkdir -p "$root/usr/bin" "$root/usr/share/man/man1"
+mkdir -p "$root/usr/bin" "$root/usr/share/man/man1" "$root/usr/share/man/man7"
 for program in $programs; do
     ln -s "$appdir/$program" "$root/usr/bin/$program"
 done
 # On the default path man looks in /usr/share/man, not below the application directory.
-for page in "$root$appdir"/share/man/man1/*; do
-    gzip -9n < "$page" > "$root/usr/share/man/man1/${page##*/}.gz"
+for page in "$root$appdir"/share/man/man[17]/*; do
+    section=${page%/*}
+    gzip -9n < "$page" > "$root/usr/share/man/${section##*/}/${page##*/}.gz"
 done
 rm -r "$root$appdir/share"
 

@@ -1,8 +1,10 @@
 // The plugin's own classes: its options, the pixel layouts it takes from a
 // framebuffer's description, how it converts and turns a picture onto the panel and
 // finds what changed, what it asks a panel controller after each redraw, and the
-// touch handler's parameters.
+// touch handler's parameters, and the kinds of input device it tells apart where
+// udev knows none.
 #include "fboptions.h"
+#include "inputdevicescan.h"
 #include "panelimage.h"
 #include "pixellayout.h"
 #include "updatepolicy.h"
@@ -12,8 +14,10 @@
 #include <QPainter>
 
 #include <linux/fb.h>
+#include <linux/input.h>
 
 Q_DECLARE_METATYPE(PixelLayout::Kind)
+Q_DECLARE_METATYPE(InputDeviceScan::Kind)
 
 class tst_VornFb : public QObject
 {
@@ -32,6 +36,9 @@ private slots:
     void updates();
     void touchParameters_data();
     void touchParameters();
+    void inputKinds_data();
+    void inputKinds();
+    void usersDeviceWins();
 };
 
 void tst_VornFb::options_data()
@@ -305,6 +312,72 @@ void tst_VornFb::touchParameters()
     QFETCH(int, rotation);
     QFETCH(QString, parameters);
     QCOMPARE(VornFbIntegration::touchParameters(user, rotation), parameters);
+}
+
+void tst_VornFb::inputKinds_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QList<int>>("absolute");
+    QTest::addColumn<QList<int>>("relative");
+    QTest::addColumn<QList<int>>("properties");
+    QTest::addColumn<InputDeviceScan::Kind>("kind");
+
+    const QList<int> none;
+    const QList<int> multitouch{ABS_X, ABS_Y, ABS_MT_SLOT, ABS_MT_POSITION_X, ABS_MT_POSITION_Y, ABS_MT_TRACKING_ID};
+    QTest::newRow("multitouch screen") << QList<int>{BTN_TOUCH} << multitouch << none
+                                       << QList<int>{INPUT_PROP_DIRECT} << InputDeviceScan::TouchScreen;
+    // Many panels' drivers say nothing of being direct.
+    QTest::newRow("multitouch, axes only") << none << QList<int>{ABS_MT_POSITION_X, ABS_MT_POSITION_Y} << none
+                                           << none << InputDeviceScan::TouchScreen;
+    QTest::newRow("resistive single touch") << QList<int>{BTN_TOUCH} << QList<int>{ABS_X, ABS_Y, ABS_PRESSURE}
+                                            << none << none << InputDeviceScan::TouchScreen;
+    QTest::newRow("touchpad") << QList<int>{BTN_TOUCH, BTN_LEFT, BTN_TOOL_FINGER} << multitouch << none
+                              << QList<int>{INPUT_PROP_POINTER} << InputDeviceScan::Other;
+    // ABS_X and ABS_Y alone are no screen: an accelerometer or a joystick.
+    QTest::newRow("accelerometer") << none << QList<int>{ABS_X, ABS_Y, ABS_Z} << none
+                                   << QList<int>{INPUT_PROP_ACCELEROMETER} << InputDeviceScan::Other;
+    QTest::newRow("joystick") << QList<int>{BTN_TRIGGER, BTN_THUMB} << QList<int>{ABS_X, ABS_Y} << none << none
+                              << InputDeviceScan::Other;
+    QTest::newRow("keyboard") << QList<int>{KEY_ESC, KEY_Q, KEY_W, KEY_ENTER} << none << none << none
+                              << InputDeviceScan::Keyboard;
+    QTest::newRow("power button") << QList<int>{KEY_POWER} << none << none << none << InputDeviceScan::Other;
+    QTest::newRow("mouse") << QList<int>{BTN_LEFT, BTN_RIGHT} << none << QList<int>{REL_X, REL_Y, REL_WHEEL}
+                           << none << InputDeviceScan::Mouse;
+    QTest::newRow("wheel without button") << none << none << QList<int>{REL_X, REL_Y} << none
+                                          << InputDeviceScan::Other;
+    QTest::newRow("nothing") << none << none << none << none << InputDeviceScan::Other;
+}
+
+void tst_VornFb::inputKinds()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QList<int>, absolute);
+    QFETCH(QList<int>, relative);
+    QFETCH(QList<int>, properties);
+    QFETCH(InputDeviceScan::Kind, kind);
+
+    const auto bits = [](const QList<int> &codes, int count) {
+        QBitArray array(count);
+        for (int code : codes)
+            array.setBit(code);
+        return array;
+    };
+    InputDeviceScan::Capabilities capabilities;
+    capabilities.keys = bits(keys, KEY_CNT);
+    capabilities.absolute = bits(absolute, ABS_CNT);
+    capabilities.relative = bits(relative, REL_CNT);
+    capabilities.properties = bits(properties, INPUT_PROP_CNT);
+    QCOMPARE(InputDeviceScan::kindOf(capabilities), kind);
+}
+
+// A device named by the user is read whatever the scan would find; a file that is
+// no input device is none of the kinds.
+void tst_VornFb::usersDeviceWins()
+{
+    QCOMPARE(InputDeviceScan::parameters(InputDeviceScan::TouchScreen, "/dev/input/event7:invertx"),
+             QString("/dev/input/event7:invertx"));
+    QCOMPARE(InputDeviceScan::kindOf(QString("/dev/null")), InputDeviceScan::Other);
+    QCOMPARE(InputDeviceScan::kindOf(QString("/nonexistent/event0")), InputDeviceScan::Other);
 }
 
 QTEST_GUILESS_MAIN(tst_VornFb)

@@ -50,6 +50,7 @@ void tst_Install::layout_data()
     QTest::newRow("platform plugin") << "platforms/libvornfb.so" << false;
     for (const char *page : {"vornmenu", "vnterminal", "vornmessage"})
         QTest::newRow(qPrintable(QString(page) + "(1)")) << QString("share/man/man1/%1.1").arg(page) << false;
+    QTest::newRow("vornfb(7)") << "share/man/man7/vornfb.7" << false;
 }
 
 void tst_Install::layout()
@@ -81,15 +82,17 @@ void tst_Install::installedMenuAnswers()
 
 void tst_Install::manPageRenders_data()
 {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("page"); // NAME.SECTION
     QTest::addColumn<QStringList>("sections");
     const QStringList common{"NAME", "SYNOPSIS", "DESCRIPTION", "EXIT STATUS", "EXAMPLES", "SEE ALSO"};
-    QTest::newRow("vornmenu") << "vornmenu"
+    QTest::newRow("vornmenu") << "vornmenu.1"
             << common + QStringList{"ITEMS", "OPTIONS", "STANDARD OUTPUT", "ENVIRONMENT", "FILES"};
-    QTest::newRow("vnterminal") << "vnterminal"
+    QTest::newRow("vnterminal") << "vnterminal.1"
             << common + QStringList{"BUILT-IN COMMANDS", "ENVIRONMENT", "FILES"};
-    QTest::newRow("vornmessage") << "vornmessage"
+    QTest::newRow("vornmessage") << "vornmessage.1"
             << common + QStringList{"OPTIONS", "STANDARD OUTPUT"};
+    QTest::newRow("vornfb") << "vornfb.7"
+            << common + QStringList{"OPTIONS", "UPDATES", "INPUT", "CONSOLE AND SIGNALS", "ENVIRONMENT", "FILES"};
 }
 
 // Every warning that man and groff know of would show on standard error.
@@ -100,12 +103,13 @@ void tst_Install::manPageRenders()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("MANWIDTH", "80");
     environment.insert("LC_ALL", "C.UTF-8");
-    ProgramRun man("man", {"--warnings=all", "-l", m_prefix + "/share/man/man1/" + page + ".1"}, environment);
+    const QString section = page.section('.', 1);
+    ProgramRun man("man", {"--warnings=all", "-l", m_prefix + "/share/man/man" + section + "/" + page}, environment);
     QVERIFY(man.run());
     QCOMPARE(man.standardError(), QByteArray());
     QCOMPARE(man.exitCode(), 0);
     const QByteArray text = man.standardOutput();
-    QVERIFY(text.startsWith(page.toUpper().toLatin1() + "(1)"));
+    QVERIFY(text.startsWith(page.section('.', 0, 0).toUpper().toLatin1() + "(" + section.toLatin1() + ")"));
     for (const QString &section : sections)
         QVERIFY2(text.contains("\n" + section.toLatin1() + "\n"), qPrintable(section));
 }

@@ -40,6 +40,7 @@ const InstalledCase installedCases[] = {
     {"man finds every page", "man -w vornmenu vnterminal vornmessage",
      "/usr/share/man/man1/vornmenu\\.1\\.gz\n/usr/share/man/man1/vnterminal\\.1\\.gz\n"
      "/usr/share/man/man1/vornmessage\\.1\\.gz\n"},
+    {"man finds the platform's page", "man -w 7 vornfb", "/usr/share/man/man7/vornfb\\.7\\.gz\n"},
 };
 
 } // namespace
@@ -161,6 +162,7 @@ void tst_Package::contents_data()
         QTest::newRow(qPrintable(QString(program) + "(1)"))
                 << QString("/usr/share/man/man1/%1.1.gz").arg(program) << "-rw-r--r--";
     }
+    QTest::newRow("vornfb(7)") << "/usr/share/man/man7/vornfb.7.gz" << "-rw-r--r--";
     QTest::newRow("start-up script") << QString(appDir) + "/start.sh" << "-rwxr-xr-x";
     QTest::newRow("suspend hook") << QString(appDir) + "/onstart/suspend.sh" << "-rwxr-xr-x";
     QTest::newRow("reading text") << QString(appDir) + "/reading.txt" << "-rw-r--r--";

@@ -8,11 +8,17 @@
  *   VORN_FAKEFB_LOG   each MXCFB_SEND_UPDATE as a line "SIZE LEFT TOP WIDTH HEIGHT
  *                     WAVEFORM MODE", SIZE being the request's (64 or 72 bytes)
  *   VORN_FAKEFB_FAIL  "1": every update request fails with EIO
+ *   VORN_FAKEFB_TTY   a file that stands in for the console: KDGETMODE and
+ *                     KDSETMODE read and write its mode as one digit ("0" text,
+ *                     "1" graphics; an empty file is in text mode). Only calls
+ *                     that a signal handler may make are used for it.
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <linux/fb.h>
+#include <linux/kd.h>
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -27,9 +33,9 @@ struct update_head {
     unsigned waveform, mode;
 };
 
-static int is_fake(int fd)
+static int is_fake(int fd, const char *variable)
 {
-    const char *path = getenv("VORN_FAKEFB_PATH");
+    const char *path = getenv(variable);
     char link[64], target[PATH_MAX], wanted[PATH_MAX];
     if (!path || !realpath(path, wanted))
         return 0;
@@ -91,13 +97,28 @@ static int record(unsigned long request, const void *from)
     return 0;
 }
 
+static int console_mode(int fd, unsigned long request, void *argument)
+{
+    char digit = '0';
+    if (request == KDGETMODE) {
+        if (pread(fd, &digit, 1, 0) < 0)
+            return -1;
+        *(int *)argument = digit == '1' ? KD_GRAPHICS : KD_TEXT;
+        return 0;
+    }
+    digit = (long)argument == KD_GRAPHICS ? '1' : '0';
+    return pwrite(fd, &digit, 1, 0) == 1 ? 0 : -1;
+}
+
 int ioctl(int fd, unsigned long request, ...)
 {
     va_list arguments;
     va_start(arguments, request);
     void *argument = va_arg(arguments, void *);
     va_end(arguments);
-    if (is_fake(fd)) {
+    if ((request == KDGETMODE || request == KDSETMODE) && is_fake(fd, "VORN_FAKEFB_TTY"))
+        return console_mode(fd, request, argument);
+    if (is_fake(fd, "VORN_FAKEFB_PATH")) {
         if (request == FBIOGET_VSCREENINFO || request == FBIOGET_FSCREENINFO)
             return describe(request, argument);
         if (_IOC_TYPE(request) == 'F' && _IOC_NR(request) == 0x2E)
