@@ -1,9 +1,13 @@
 #include "keyfitting.h"
 
 #include <QFontMetrics>
+#include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QStringList>
 #include <QToolButton>
 
 #include <cmath>
@@ -60,6 +64,65 @@ void KeyFitting::growFontToWidth(QToolButton *key, QFont &font, const QString &l
     }
     font.setPixelSize(reaching != 0 ? reaching : below);
     key->setFont(font);
+}
+
+QRect KeyFitting::labelRoom(const QWidget *key)
+{
+    const int inset = border + margin;
+    return key->rect().adjusted(inset, inset, -inset, -inset);
+}
+
+// The style centres the label's line (its advance by the font's height) on the key
+// and draws the glyphs on that line's baseline.
+QRect KeyFitting::labelInk(const QWidget *key, const QFont &font, const QString &label)
+{
+    const QFontMetrics metrics(font);
+    const QPoint centre = key->rect().center();
+    const int left = centre.x() - metrics.horizontalAdvance(label) / 2;
+    const int baseline = centre.y() - metrics.height() / 2 + metrics.ascent();
+    return metrics.tightBoundingRect(label).translated(left, baseline);
+}
+
+void KeyFitting::shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels)
+{
+    const QRect room = labelRoom(key);
+    QFont sized(font);
+    for (;;) {
+        // Each label that does not fit says what share of the size would: ink grows
+        // in proportion to the size, give or take a pixel of rounding.
+        bool fits = true;
+        double share = 1.0;
+        for (const QString &label : labels) {
+            const QRect ink = labelInk(key, sized, label);
+            if (ink.isEmpty() || room.contains(ink))
+                continue;
+            fits = false;
+            share = qMin(share, qMin(double(room.width()) / ink.width(), double(room.height()) / ink.height()));
+        }
+        const int size = sized.pixelSize();
+        if (fits || size <= leastPixelSize)
+            break;
+        sized.setPixelSize(qMax(leastPixelSize, qMin(size - 1, int(size * share))));
+    }
+    font.setPixelSize(qMax(leastPixelSize, sized.pixelSize()));
+}
+
+// A bracket open at the top, as keyboards print it: wide, low, in the label's ink.
+void KeyFitting::markSpaceBar(QToolButton *key)
+{
+    const QRect room = labelRoom(key);
+    const int height = qMax(1, qMin(room.height(), key->font().pixelSize() / 2));
+    const QSize size(qMax(1, room.width() * 3 / 4), height);
+    QPixmap mark(size);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    const int pen = qMax(2, key->font().pixelSize() / 10);
+    painter.fillRect(0, size.height() - pen, size.width(), pen, Qt::black);
+    painter.fillRect(0, 0, pen, size.height(), Qt::black);
+    painter.fillRect(size.width() - pen, 0, pen, size.height(), Qt::black);
+    painter.end();
+    key->setIconSize(size);
+    key->setIcon(QIcon(mark));
 }
 
 void KeyFitting::shrinkToScreen(QMainWindow *window, const QList<QWidget *> &lines,

@@ -1,10 +1,39 @@
 #include "mytextedit.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 
 MyTextEdit::MyTextEdit(QWidget *parent)
     : QTextEdit(parent)
 {
+    setTabStops();
+}
+
+QFont MyTextEdit::outputFont(int pixelSize)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // A platform without a theme gives its default font, which is rarely fixed.
+    if (!QFontInfo(font).fixedPitch()) {
+        font.setFamily(QStringLiteral("monospace"));
+        font.setStyleHint(QFont::TypeWriter);
+        font.setFixedPitch(true);
+    }
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void MyTextEdit::changeEvent(QEvent *event)
+{
+    QTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        setTabStops();
+}
+
+void MyTextEdit::setTabStops()
+{
+    setTabStopDistance(tabColumns * QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' ')));
 }
 
 // The press is never passed on, so a tap places no text cursor and starts no
