@@ -25,15 +25,33 @@ void ProgramWindow::show(QWidget *window, const std::function<void()> &setUp)
     window->show();
 }
 
+namespace {
+
+// Forgets what a layout and everything in it knew of its items' sizes.
+void invalidateAll(QLayoutItem *item)
+{
+    item->invalidate();
+    if (QLayout *layout = item->layout()) {
+        for (int i = 0; i < layout->count(); ++i)
+            invalidateAll(layout->itemAt(i));
+    }
+}
+
+} // namespace
+
+// A widget not yet shown tells no layout that its size or font changed, so every
+// layout forgets first; then each is done from the window down, so that a parent
+// places its children before they place theirs.
 void ProgramWindow::layOut(QWidget *window)
 {
     QList<QWidget *> widgets{window};
     widgets += window->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
-        // A layout done once already, at the form's size, would not be done again.
-        if (QLayout *layout = widget->layout()) {
-            layout->invalidate();
+        if (QLayout *layout = widget->layout())
+            invalidateAll(layout);
+    }
+    for (QWidget *widget : widgets) {
+        if (QLayout *layout = widget->layout())
             layout->activate();
-        }
     }
 }

@@ -20,10 +20,9 @@ public:
     // one. What a program measures in `setUp` is its real size: the window system
     // applies the full-screen state only after the show, to the size it has already.
     static void show(QWidget *window, const std::function<void()> &setUp = {});
-
-private:
     // Lays out every widget of the tree, parents before their children, as the
-    // show would; a hidden window gets no resize event that would do it.
+    // show would; a hidden window gets no resize event that would do it. For a
+    // set-up that changes the window's size.
     static void layOut(QWidget *window);
 };
 

@@ -1,6 +1,9 @@
 #include "keyfitting.h"
 
+#include "programwindow.h"
+
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
@@ -77,34 +80,73 @@ QRect KeyFitting::labelRoom(const QWidget *key)
 QRect KeyFitting::labelInk(const QWidget *key, const QFont &font, const QString &label)
 {
     const QFontMetrics metrics(font);
-    const QPoint centre = key->rect().center();
-    const int left = centre.x() - metrics.horizontalAdvance(label) / 2;
-    const int baseline = centre.y() - metrics.height() / 2 + metrics.ascent();
+    const int left = key->width() / 2 - metrics.horizontalAdvance(label) / 2;
+    const int baseline = key->height() / 2 - metrics.height() / 2 + metrics.ascent();
     return metrics.tightBoundingRect(label).translated(left, baseline);
 }
 
-void KeyFitting::shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels)
+void KeyFitting::shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels, int least)
 {
     const QRect room = labelRoom(key);
-    QFont sized(font);
-    for (;;) {
-        // Each label that does not fit says what share of the size would: ink grows
-        // in proportion to the size, give or take a pixel of rounding.
-        bool fits = true;
-        double share = 1.0;
+    const auto fits = [&](int pixelSize) {
+        QFont sized(font);
+        sized.setPixelSize(pixelSize);
         for (const QString &label : labels) {
             const QRect ink = labelInk(key, sized, label);
-            if (ink.isEmpty() || room.contains(ink))
-                continue;
-            fits = false;
-            share = qMin(share, qMin(double(room.width()) / ink.width(), double(room.height()) / ink.height()));
+            if (!ink.isEmpty() && !room.contains(ink))
+                return false;
         }
-        const int size = sized.pixelSize();
-        if (fits || size <= leastPixelSize)
-            break;
-        sized.setPixelSize(qMax(leastPixelSize, qMin(size - 1, int(size * share))));
+        return true;
+    };
+    // The largest size that fits, between the least one, which has to do, and one
+    // that does not: a few measurements, where stepping down would take dozens.
+    int below = least;
+    int above = font.pixelSize();
+    if (above <= below || fits(above)) {
+        font.setPixelSize(qMax(least, above));
+        return;
     }
-    font.setPixelSize(qMax(leastPixelSize, sized.pixelSize()));
+    while (above - below > 1) {
+        const int middle = below + (above - below) / 2;
+        if (fits(middle))
+            below = middle;
+        else
+            above = middle;
+    }
+    font.setPixelSize(below);
+}
+
+void KeyFitting::widenColumnsForLabels(QGridLayout *grid, const QList<QToolButton *> &keys)
+{
+    QList<int> widened;
+    for (QToolButton *key : keys) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(key), &row, &column, &rowSpan, &columnSpan);
+        if (columnSpan != 1)
+            continue;
+        QFont least(key->font());
+        least.setPixelSize(leastPixelSize);
+        const int needed = QFontMetrics(least).tightBoundingRect(key->text()).width()
+                + 2 * (border + margin) + 2;
+        if (key->width() < needed) {
+            grid->setColumnMinimumWidth(column, qMax(needed, grid->columnMinimumWidth(column)));
+            widened << column;
+        }
+    }
+    if (widened.isEmpty())
+        return;
+    QLayout *panel = grid->parentWidget()->layout();
+    const auto place = [panel] {
+        panel->invalidate();
+        panel->activate();
+    };
+    place();
+    // On a screen smaller than any panel the keys keep their room.
+    if (panel->totalMinimumSize().width() > grid->parentWidget()->width()) {
+        for (int column : widened)
+            grid->setColumnMinimumWidth(column, 0);
+        place();
+    }
 }
 
 // A bracket open at the top, as keyboards print it: wide, low, in the label's ink.
@@ -131,8 +173,8 @@ void KeyFitting::shrinkToScreen(QMainWindow *window, const QList<QWidget *> &lin
 {
     const QSize available = window->screen()->size();
     QLayout *column = window->centralWidget()->layout();
-    const auto fits = [column, available] {
-        column->activate();
+    const auto fits = [window, column, available] {
+        ProgramWindow::layOut(window);
         const QSize needed = column->totalMinimumSize();
         return needed.width() <= available.width() && needed.height() <= available.height();
     };
@@ -170,9 +212,11 @@ void KeyFitting::shrinkToScreen(QMainWindow *window, const QList<QWidget *> &lin
         for (QWidget *page : pages)
             page->setMinimumSize(least, least);
     }
-    // The window's own least size follows the column's only with the next events.
+    // The window's own least size follows the column's only with the next events;
+    // the window may not be shown yet, so nothing lays it out at its new size but
+    // this.
     window->layout()->invalidate();
     window->layout()->activate();
     window->resize(available);
-    column->activate();
+    ProgramWindow::layOut(window);
 }

@@ -4,6 +4,7 @@
 #include <QList>
 
 class QFont;
+class QGridLayout;
 class QLayout;
 class QMainWindow;
 class QRect;
@@ -50,8 +51,13 @@ public:
     // The ink of `label` in `font` where the style draws it: centred on the key.
     static QRect labelInk(const QWidget *key, const QFont &font, const QString &label);
     // Shrinks `font` until every one of `labels` lies inside the key's label room,
-    // but never below leastPixelSize; a font that fits already stays.
-    static void shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels);
+    // but never below `least` (a smaller font grows to it); a font that fits stays.
+    static void shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels,
+                                int least = leastPixelSize);
+    // A key one cell wide whose label would touch its border even at leastPixelSize
+    // (CAPS, on the narrowest panels) widens its column, taking the room from the
+    // others, as far as the grid has room.
+    static void widenColumnsForLabels(QGridLayout *grid, const QList<QToolButton *> &keys);
     // The space bar shows a mark of its own: its label is a space, which shows nothing.
     static void markSpaceBar(QToolButton *key);
 

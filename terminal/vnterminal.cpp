@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -205,6 +206,9 @@ void VNTerminal::adjustkeysize()
                                 ui->verticalLayout_2, ui->gridLayout},
                                keys, {ui->textEdit, ui->listWidget});
 
+    KeyFitting::widenColumnsForLabels(ui->gridLayout,
+                                      QList<QToolButton *>(std::begin(functionKeys), std::end(functionKeys)));
+
     QFont font = keyButtons[35]->font();
     Button *key = keyButtons[0];
     if (key->height() > key->width()) {
@@ -225,7 +229,9 @@ void VNTerminal::adjustkeysize()
         adjustfunctionkeysize(functionKey);
 
     // The buttons above the pages keep their size unless their labels would
-    // touch their borders; the mode button has room for both of its labels.
+    // touch their borders; the mode button has room for both of its labels. Their
+    // labels size them too, so they never grow: on a screen smaller than any panel
+    // they have shrunk with the window.
     const QList<QPair<QPushButton *, QStringList>> pageButtons = {
         {ui->pushButton_2, {modeName(true), modeName(false)}},
         {ui->pushButton_4, {ui->pushButton_4->text()}},
@@ -234,7 +240,8 @@ void VNTerminal::adjustkeysize()
     };
     for (const auto &button : pageButtons) {
         QFont buttonFont = button.first->font();
-        KeyFitting::shrinkFontToFit(button.first, buttonFont, button.second);
+        KeyFitting::shrinkFontToFit(button.first, buttonFont, button.second,
+                                    qMin(buttonFont.pixelSize(), int(KeyFitting::leastPixelSize)));
         button.first->setFont(buttonFont);
     }
 
