@@ -31,9 +31,10 @@ namespace {
 void invalidateAll(QLayoutItem *item)
 {
     item->invalidate();
+    // Not count(): a main window's layout does not know it.
     if (QLayout *layout = item->layout()) {
-        for (int i = 0; i < layout->count(); ++i)
-            invalidateAll(layout->itemAt(i));
+        for (int i = 0; QLayoutItem *child = layout->itemAt(i); ++i)
+            invalidateAll(child);
     }
 }
 

@@ -52,6 +52,7 @@ private slots:
     void fonts();
     void doubleTapIsTwoTaps();
     void paging();
+    void columns();
     void zoom_data();
     void zoom();
     void builtinsRunNothing_data();
@@ -288,6 +289,31 @@ void tst_VNTerminal::paging()
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, right);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
     QCOMPARE(bar->value(), 0);
+}
+
+// The output is set in a fixed pitch with a tab stop every eight columns: narrow
+// and wide letters take the same room, and a tab reaches the ninth column.
+void tst_VNTerminal::columns()
+{
+    QVERIFY(createTerminal());
+    switchMode();
+    enterLine("printf 'iiiiiiiiii|\\nMMMMMMMMMM|\\na\\tb\\n12345678b\\n'");
+    QCOMPARE(paragraphs(view()).mid(0, 4), QStringList({ "iiiiiiiiii|", "MMMMMMMMMM|", "a\tb", "12345678b" }));
+    const auto x = [this](int paragraph, int column) {
+        QTextCursor cursor(view()->document()->findBlockByNumber(paragraph));
+        cursor.setPosition(cursor.position() + column);
+        return view()->cursorRect(cursor).x();
+    };
+    QCOMPARE(x(0, 10), x(1, 10));
+    QCOMPARE(x(0, 11), x(1, 11));
+    QVERIFY(x(1, 10) > x(1, 0));
+    QCOMPARE(x(2, 2), x(3, 8));
+    QCOMPARE(x(2, 3), x(3, 9));
+    // At any size.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(view()->width() / 2, 10));
+    QCOMPARE(view()->font().pixelSize(), 50);
+    QCOMPARE(x(0, 10), x(1, 10));
+    QCOMPARE(x(2, 2), x(3, 8));
 }
 
 void tst_VNTerminal::zoom_data()
@@ -623,6 +649,9 @@ void tst_VNTerminal::outputCap_data()
                                                 << lines + 1 + 1 + 3 << 1 << QString("y") << true;
     QTest::newRow("exactly as many lines as kept") << true << QStringList{ "seq 1 100000" }
                                                    << lines + 1 + 3 << 1 << QString::number(lines) << false;
+    // As a terminal counts them: a CR LF ends one line.
+    QTest::newRow("as many CR LF lines as kept") << true << QStringList{ "seq 1 100000 | sed 's/$/\r/'" }
+                                                 << lines + 1 + 3 << 1 << QString::number(lines) << false;
 }
 
 // A flood keeps only the head of its output, and the child is never blocked by it.
