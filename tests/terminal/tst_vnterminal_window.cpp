@@ -103,8 +103,9 @@ private:
     // Whether the screen shows the model's output page of the channels, at its end.
     bool showsOutputPage(const QByteArray &output, const QByteArray &error, bool finished,
                          const QString &note = QString());
-    // Waits until the stop key stands where Enter is.
-    void waitForStopKey();
+    // Waits until the stop key stands where Enter is, or until it has gone with the
+    // command and the window takes taps again.
+    void waitForStopKey(bool shown = true);
     QImage onScreen(QWidget *widget) const;
     QImage expected(QWidget *widget) const;
     static QSize comparedSize(QWidget *widget);
@@ -268,7 +269,7 @@ bool tst_VNTerminalWindow::showsOutputPage(const QByteArray &output, const QByte
 
 // The stop key is a button of the terminal's look, labelled "stop", in Enter's
 // place; its middle is compared, its corners show what lies beneath.
-void tst_VNTerminalWindow::waitForStopKey()
+void tst_VNTerminalWindow::waitForStopKey(bool shown)
 {
     QToolButton *enter = modelKey("Enter");
     QVERIFY(enter);
@@ -281,7 +282,7 @@ void tst_VNTerminalWindow::waitForStopKey()
     const QRect middle = stop.rect().adjusted(20, 20, -20, -20);
     const QImage expected = stop.grab(middle).toImage().convertToFormat(QImage::Format_RGB32);
     const QRect onScreen(enter->mapTo(m_model.get(), middle.topLeft()), middle.size());
-    QTRY_VERIFY(ScreenImage::alike(ScreenImage::grab(onScreen), expected));
+    QTRY_COMPARE(ScreenImage::alike(ScreenImage::grab(onScreen), expected), shown);
 }
 
 void tst_VNTerminalWindow::saveScreen(const QString &name) const
@@ -531,9 +532,11 @@ void tst_VNTerminalWindow::noJobLeft()
     if (!stays.isEmpty())
         QTRY_COMPARE(ProcessTable::withCommandLine(stays).size(), 1);
 
-    if (tapStop) {
+    if (tapStop || !timeout.isEmpty()) {
         waitForStopKey();
-        tap(modelKey("Enter"));
+        if (tapStop)
+            tap(modelKey("Enter"));
+        waitForStopKey(false);
     }
     if (line.endsWith('&')) {
         // The line has ended; its jobs go on until the terminal ends.
