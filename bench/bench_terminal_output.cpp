@@ -1,15 +1,22 @@
 // How long the terminal takes to show a command's output on its output page,
 // against QPlainTextEdit::setPlainText of the same bytes in the same run, and
-// against appending the four pieces one by one.
+// against appending the four pieces one by one; and from Enter to the final page
+// of a command that writes 100,000 lines, with what it has written shown while it
+// runs, against running it and loading its page once at its end.
 //
 // Each figure is the best of a few runs (or of as many as the one argument says):
 // from the bytes to the view painted once, with the view already on the screen at
 // the device's size.
+#include "commandrun.h"
 #include "outputview.h"
 #include "vnterminal.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -106,7 +113,51 @@ int main(int argc, char *argv[])
         view->viewport()->repaint();
     });
     std::printf("%-10d %-34s %10.3f\n", 100000, "terminal, in colour with CR LF", colouredTime);
-    std::printf("goals: 1,000,000 lines at most 1.2 x plain; 100,000 lines under 0.35 s\n");
+
+    // From Enter to the final page, in file mode: at once, and in ten bursts a tenth
+    // of a second apart, which the page shows as they come.
+    QToolButton *enter = nullptr;
+    const auto keys = terminal.findChildren<QToolButton *>();
+    for (QToolButton *key : keys) {
+        if (key->text() == "Enter")
+            enter = key;
+    }
+    QLineEdit *commandLine = terminal.findChild<QLineEdit *>("lineEdit");
+    QPushButton *keyboardButton = terminal.findChild<QPushButton *>("pushButton");
+    QPushButton *outputButton = terminal.findChild<QPushButton *>("pushButton_4");
+    terminal.findChild<QPushButton *>("pushButton_2")->click();
+    const QString script = QCoreApplication::applicationDirPath() + "/temp.sh";
+    const QStringList commands = {"seq 1 100000", "for i in 1 2 3 4 5 6 7 8 9 10; do seq 1 10000; sleep 0.1; done"};
+    double worst = 0;
+    for (const QString &command : commands) {
+        const int runs = rounds > 0 ? rounds : 3;
+        const double enterTime = bestOf(runs, [&] {
+            keyboardButton->click();
+            commandLine->setText(command);
+        }, [&] {
+            enter->click();
+            view->viewport()->repaint();
+        });
+        // As the terminal did before: the output loaded once, then the page shown.
+        const double onceTime = bestOf(runs, [&] {
+            keyboardButton->click();
+            view->clear();
+        }, [&] {
+            CommandRun run;
+            run.run("sh", {script}, -1);
+            OutputView::show(view, run.standardOutput(), run.standardError());
+            outputButton->click();
+            view->viewport()->repaint();
+        });
+        const QString name = command.left(20);
+        std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("Enter to page: " + name), enterTime);
+        std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once: " + name), onceTime);
+        std::printf("%-10d %-34s %10.2f\n", 100000, "ratio Enter / run and page once", enterTime / onceTime);
+        worst = std::max(worst, enterTime / onceTime);
+    }
+    QFile::remove(script);
+    std::printf("goals: 1,000,000 lines at most 1.2 x plain; 100,000 lines under 0.35 s; "
+                "Enter to page at most 1.1 x run and page once (worst %.2f)\n", worst);
     std::fflush(stdout);
     return 0;
 }

@@ -3,6 +3,8 @@
 
 #include <Qt>
 
+#include <functional>
+
 class QWidget;
 
 // How every program of the suite puts its window on the device's screen: without a
@@ -11,10 +13,17 @@ class ProgramWindow
 {
 public:
     static Qt::WindowFlags flags();
-    // The window system applies the full-screen state only after show() has
-    // returned; the window gets the screen's size first, so that what a program
-    // measures right after the show is its real size.
-    static void show(QWidget *window);
+    // The window gets the screen's size, its widgets their looks and places at that
+    // size, and then `setUp` runs, the program's fitting of what depends on the size;
+    // only then is it shown. So the first picture, which the window system may take
+    // as soon as the window shows, however fast or slow the machine, is the finished
+    // one. What a program measures in `setUp` is its real size: the window system
+    // applies the full-screen state only after the show, to the size it has already.
+    static void show(QWidget *window, const std::function<void()> &setUp = {});
+    // Lays out every widget of the tree, parents before their children, as the
+    // show would; a hidden window gets no resize event that would do it. For a
+    // set-up that changes the window's size.
+    static void layOut(QWidget *window);
 };
 
 #endif

@@ -391,6 +391,5 @@ void VornMenu::start(const QStringList &arguments)
 {
     readEnvironment();
     addArguments(arguments);
-    ProgramWindow::show(this);
-    setTextEditHeight();
+    ProgramWindow::show(this, [this] { setTextEditHeight(); });
 }

@@ -106,6 +106,5 @@ void VornMessage::on_pushButtonZoomIn_clicked()
 void VornMessage::start(const QStringList &arguments)
 {
     showArguments(arguments);
-    ProgramWindow::show(this);
-    adjustfontsize();
+    ProgramWindow::show(this, [this] { adjustfontsize(); });
 }

@@ -10,7 +10,8 @@
 #  - lib/: every library those load, found by following their dependencies, but
 #    for the files of Debian's libc6, which stay the device's; every binary finds
 #    them through a RUNPATH relative to $ORIGIN;
-#  - fonts/: DejaVu Sans, its licence and the fonts.conf that the programs read;
+#  - fonts/: DejaVu Sans and DejaVu Sans Mono, their licence and the fonts.conf
+#    that the programs read;
 #  - licenses/: the copyright file of every Debian package it takes files from.
 # Everything is stripped.
 #
@@ -78,10 +79,12 @@ done
 cp "$top/packaging/bundle/qt.conf" "$dir/qt.conf"
 
 mkdir "$dir/fonts"
-for font in $(dpkg -L fonts-dejavu-core | grep -E '/DejaVuSans(-Bold)?\.ttf$'); do
+for font in $(dpkg -L fonts-dejavu-core | grep -E '/DejaVuSans(-Bold|Mono)?\.ttf$'); do
     take "$font" "$dir/fonts/"
 done
-ls "$dir"/fonts/*.ttf > /dev/null 2>&1 || fail "fonts-dejavu-core has no DejaVu Sans"
+[ -f "$dir/fonts/DejaVuSans.ttf" ] || fail "fonts-dejavu-core has no DejaVu Sans"
+# The terminal's output is set in a fixed-pitch face, so that columns line up.
+[ -f "$dir/fonts/DejaVuSansMono.ttf" ] || fail "fonts-dejavu-core has no DejaVu Sans Mono"
 cp "$top/packaging/bundle/fonts.conf" "$dir/fonts/fonts.conf"
 cp /usr/share/doc/fonts-dejavu-core/copyright "$dir/fonts/LICENSE"
 

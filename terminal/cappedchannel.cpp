@@ -15,13 +15,15 @@ void CappedChannel::keep(const QByteArray &chunk)
         }
         // A byte that would be shown but has no room: this and the rest are cut.
         // Only such a byte cuts; a zero byte at the limit ends a whole channel.
-        const bool lineBreak = c == '\n' || c == '\r';
+        // The line feed of CR LF breaks no further line; the chunks may part them.
+        const bool lineBreak = c == '\r' || (c == '\n' && !afterCarriageReturn);
         if (bytes.size() + kept == maxBytes || (lineBreak && lines == maxLines)) {
             cut = true;
             break;
         }
         if (lineBreak)
             ++lines;
+        afterCarriageReturn = c == '\r';
     }
     bytes.append(chunk.constData(), kept);
     // A character cut in two would make the whole channel read as Latin-1.

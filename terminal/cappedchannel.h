@@ -4,8 +4,9 @@
 #include <QByteArray>
 
 // One output channel of a command, as it is gathered for the view: at most its
-// first maxBytes bytes and at most maxLines line breaks (a line feed or a carriage
-// return, since both may start a line in the view). The rest is dropped as it
+// first maxBytes bytes and at most maxLines line breaks, counted as a terminal
+// shows them: a line feed, a lone carriage return (which may start a line in the
+// view), and CR LF as one. The rest is dropped as it
 // arrives, so a child that floods its output neither fills the memory (the view
 // needs about half a kilobyte for every line it shows) nor has to be stopped from
 // writing. Nothing after a zero byte is ever shown, so nothing after it is kept;
@@ -27,6 +28,7 @@ public:
 private:
     QByteArray bytes;
     int lines = 0;
+    bool afterCarriageReturn = false; // a line feed next ends the same line
     bool ended = false; // a zero byte: nothing after it is shown anyway
     bool cut = false;   // bytes that would be shown were dropped for want of room
 };

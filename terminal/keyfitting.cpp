@@ -1,9 +1,16 @@
 #include "keyfitting.h"
 
+#include "programwindow.h"
+
 #include <QFontMetrics>
+#include <QGridLayout>
+#include <QIcon>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
+#include <QStringList>
 #include <QToolButton>
 
 #include <cmath>
@@ -62,14 +69,112 @@ void KeyFitting::growFontToWidth(QToolButton *key, QFont &font, const QString &l
     key->setFont(font);
 }
 
+QRect KeyFitting::labelRoom(const QWidget *key)
+{
+    const int inset = border + margin;
+    return key->rect().adjusted(inset, inset, -inset, -inset);
+}
+
+// The style centres the label's line (its advance by the font's height) on the key
+// and draws the glyphs on that line's baseline.
+QRect KeyFitting::labelInk(const QWidget *key, const QFont &font, const QString &label)
+{
+    const QFontMetrics metrics(font);
+    const int left = key->width() / 2 - metrics.horizontalAdvance(label) / 2;
+    const int baseline = key->height() / 2 - metrics.height() / 2 + metrics.ascent();
+    return metrics.tightBoundingRect(label).translated(left, baseline);
+}
+
+void KeyFitting::shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels, int least)
+{
+    const QRect room = labelRoom(key);
+    const auto fits = [&](int pixelSize) {
+        QFont sized(font);
+        sized.setPixelSize(pixelSize);
+        for (const QString &label : labels) {
+            const QRect ink = labelInk(key, sized, label);
+            if (!ink.isEmpty() && !room.contains(ink))
+                return false;
+        }
+        return true;
+    };
+    // The largest size that fits, between the least one, which has to do, and one
+    // that does not: a few measurements, where stepping down would take dozens.
+    int below = least;
+    int above = font.pixelSize();
+    if (above <= below || fits(above)) {
+        font.setPixelSize(qMax(least, above));
+        return;
+    }
+    while (above - below > 1) {
+        const int middle = below + (above - below) / 2;
+        if (fits(middle))
+            below = middle;
+        else
+            above = middle;
+    }
+    font.setPixelSize(below);
+}
+
+void KeyFitting::widenColumnsForLabels(QGridLayout *grid, const QList<QToolButton *> &keys)
+{
+    QList<int> widened;
+    for (QToolButton *key : keys) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(key), &row, &column, &rowSpan, &columnSpan);
+        if (columnSpan != 1)
+            continue;
+        QFont least(key->font());
+        least.setPixelSize(leastPixelSize);
+        const int needed = QFontMetrics(least).tightBoundingRect(key->text()).width()
+                + 2 * (border + margin) + 2;
+        if (key->width() < needed) {
+            grid->setColumnMinimumWidth(column, qMax(needed, grid->columnMinimumWidth(column)));
+            widened << column;
+        }
+    }
+    if (widened.isEmpty())
+        return;
+    QLayout *panel = grid->parentWidget()->layout();
+    const auto place = [panel] {
+        panel->invalidate();
+        panel->activate();
+    };
+    place();
+    // On a screen smaller than any panel the keys keep their room.
+    if (panel->totalMinimumSize().width() > grid->parentWidget()->width()) {
+        for (int column : widened)
+            grid->setColumnMinimumWidth(column, 0);
+        place();
+    }
+}
+
+// A bracket open at the top, as keyboards print it: wide, low, in the label's ink.
+void KeyFitting::markSpaceBar(QToolButton *key)
+{
+    const QRect room = labelRoom(key);
+    const int height = qMax(1, qMin(room.height(), key->font().pixelSize() / 2));
+    const QSize size(qMax(1, room.width() * 3 / 4), height);
+    QPixmap mark(size);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    const int pen = qMax(2, key->font().pixelSize() / 10);
+    painter.fillRect(0, size.height() - pen, size.width(), pen, Qt::black);
+    painter.fillRect(0, 0, pen, size.height(), Qt::black);
+    painter.fillRect(size.width() - pen, 0, pen, size.height(), Qt::black);
+    painter.end();
+    key->setIconSize(size);
+    key->setIcon(QIcon(mark));
+}
+
 void KeyFitting::shrinkToScreen(QMainWindow *window, const QList<QWidget *> &lines,
                                 const QList<QLayout *> &layouts, const QList<QWidget *> &keys,
                                 const QList<QWidget *> &pages)
 {
     const QSize available = window->screen()->size();
     QLayout *column = window->centralWidget()->layout();
-    const auto fits = [column, available] {
-        column->activate();
+    const auto fits = [window, column, available] {
+        ProgramWindow::layOut(window);
         const QSize needed = column->totalMinimumSize();
         return needed.width() <= available.width() && needed.height() <= available.height();
     };
@@ -107,9 +212,11 @@ void KeyFitting::shrinkToScreen(QMainWindow *window, const QList<QWidget *> &lin
         for (QWidget *page : pages)
             page->setMinimumSize(least, least);
     }
-    // The window's own least size follows the column's only with the next events.
+    // The window's own least size follows the column's only with the next events;
+    // the window may not be shown yet, so nothing lays it out at its new size but
+    // this.
     window->layout()->invalidate();
     window->layout()->activate();
     window->resize(available);
-    column->activate();
+    ProgramWindow::layOut(window);
 }

@@ -4,9 +4,12 @@
 #include <QList>
 
 class QFont;
+class QGridLayout;
 class QLayout;
 class QMainWindow;
+class QRect;
 class QString;
+class QStringList;
 class QToolButton;
 class QWidget;
 
@@ -34,6 +37,29 @@ public:
     // every measurement either widens the widest one or counts as stalled, so it
     // always ends.
     static void growFontToWidth(QToolButton *key, QFont &font, const QString &label);
+
+    // No label is drawn smaller, however small the key: below it a label is hard to
+    // read on a panel.
+    static constexpr int leastPixelSize = 12;
+    // The keys' and buttons' border (their style sheets' 4 pixels) and the margin a
+    // label keeps from it.
+    static constexpr int border = 4;
+    static constexpr int margin = 4;
+
+    // What a label may fill on a key: inside its border, with the margin.
+    static QRect labelRoom(const QWidget *key);
+    // The ink of `label` in `font` where the style draws it: centred on the key.
+    static QRect labelInk(const QWidget *key, const QFont &font, const QString &label);
+    // Shrinks `font` until every one of `labels` lies inside the key's label room,
+    // but never below `least` (a smaller font grows to it); a font that fits stays.
+    static void shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels,
+                                int least = leastPixelSize);
+    // A key one cell wide whose label would touch its border even at leastPixelSize
+    // (CAPS, on the narrowest panels) widens its column, taking the room from the
+    // others, as far as the grid has room.
+    static void widenColumnsForLabels(QGridLayout *grid, const QList<QToolButton *> &keys);
+    // The space bar shows a mark of its own: its label is a space, which shows nothing.
+    static void markSpaceBar(QToolButton *key);
 
     // The form's fixed sizes (the command line's and the page buttons' fonts, the
     // margins and spacings, the keys' least size of their size hint) are made for the

@@ -5,13 +5,28 @@
 
 #include <QTextEdit>
 
-QString OutputView::text(const QByteArray &standardOutput, const QByteArray &standardError)
+namespace {
+
+// A paragraph separator between the pieces: a line feed there would pair with
+// a carriage return at the end of a piece and count as one line break with it.
+const QChar separator = QChar::ParagraphSeparator;
+
+} // namespace
+
+QString OutputView::sofar(const QByteArray &standardOutput, const QByteArray &standardError,
+                          const QString &note)
 {
-    // A paragraph separator between the pieces: a line feed there would pair with
-    // a carriage return at the end of a piece and count as one line break with it.
-    const QChar separator = QChar::ParagraphSeparator;
+    QString error = TerminalText::shown(standardError);
+    if (!note.isEmpty())
+        error += (error.isEmpty() || error.endsWith('\n') ? QString() : QString('\n')) + note;
     return TerminalText::shown(standardOutput) + separator + QLatin1String("stderr:") + separator
-            + TerminalText::shown(standardError) + separator + QLatin1String("finished");
+            + error;
+}
+
+QString OutputView::text(const QByteArray &standardOutput, const QByteArray &standardError,
+                         const QString &note)
+{
+    return sofar(standardOutput, standardError, note) + separator + QLatin1String("finished");
 }
 
 // One plain-text load gives the document that four appended paragraphs would: a

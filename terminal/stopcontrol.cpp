@@ -2,14 +2,17 @@
 
 #include "button.h"
 #include "commandrun.h"
+#include "keyfitting.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPushButton>
+#include <QStringList>
 
-StopControl::StopControl(QWidget *area, QObject *parent)
+StopControl::StopControl(QWidget *place, QWidget *open, QObject *parent)
     : QObject(parent),
-      area(area)
+      place(place),
+      open(open)
 {
     delay.setSingleShot(true);
     delay.setInterval(stopDelay);
@@ -32,17 +35,20 @@ void StopControl::disarm()
     run = nullptr;
 }
 
+// Where the key is on the window, whichever page shows: the keyboard may be hidden
+// behind the output by now.
 void StopControl::showButton()
 {
-    button = new QPushButton(tr("stop"), area->parentWidget());
+    QWidget *window = place->window();
+    button = new QPushButton(tr("stop"), window);
     button->setObjectName("stopButton");
     // The command line keeps the focus, as it does through any other run.
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(Button::functionKeyStyle);
-    QFont font;
-    font.setPixelSize(40);
+    button->setGeometry(QRect(place->mapTo(window, QPoint(0, 0)), place->size()));
+    QFont font = place->font();
+    KeyFitting::shrinkFontToFit(button, font, {button->text()});
     button->setFont(font);
-    button->setGeometry(area->geometry());
     button->raise();
     button->show();
     connect(button, &QPushButton::clicked, this, [this] {
@@ -51,8 +57,16 @@ void StopControl::showButton()
     });
 }
 
-// Every tap, key, wheel or touch goes nowhere but to the stop button while the
-// child runs; repainting and the child's pipes still work.
+bool StopControl::reaches(QObject *watched) const
+{
+    if (watched == button)
+        return true;
+    QWidget *widget = qobject_cast<QWidget *>(watched);
+    return widget && (widget == open || open->isAncestorOf(widget));
+}
+
+// Every tap, key, wheel or touch goes nowhere but to the stop button and the
+// output while the child runs; repainting and the child's pipes still work.
 bool StopControl::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -68,6 +82,7 @@ bool StopControl::eventFilter(QObject *watched, QEvent *event)
     case QEvent::TabletPress:
     case QEvent::TabletMove:
     case QEvent::TabletRelease:
+        return watched->isWidgetType() && !reaches(watched);
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:

@@ -6,7 +6,8 @@
 #include "commandrun.h"
 #include "keyfitting.h"
 #include "leftsessions.h"
-#include "outputview.h"
+#include "mytextedit.h"
+#include "outputpage.h"
 #include "pagestep.h"
 #include "programwindow.h"
 #include "zoomstep.h"
@@ -14,10 +15,13 @@
 #include "stopcontrol.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QListWidgetItem>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -37,6 +41,54 @@ int boundedNumber(const QString &text)
     return text.trimmed().startsWith('-') ? std::numeric_limits<int>::min()
                                           : std::numeric_limits<int>::max();
 }
+
+// The character keys stand in rows on the grid, key after key in the order of
+// the key strings: rows 0 and 1 fill all thirteen columns; rows 2 and 3 leave
+// column 0 (and column 12) to the function keys.
+struct KeyRow
+{
+    int row;
+    int firstColumn;
+    int keys;
+};
+
+const KeyRow keyRows[] = {
+    { 0, 0, 13 },
+    { 1, 0, 13 },
+    { 2, 1, 11 },
+    { 3, 1, 11 },
+};
+
+// A function key: its label, the slot its tap calls and its cells, one row high.
+struct FunctionKey
+{
+    const char *label;
+    const char *slot;
+    int row;
+    int column;
+    int span;
+};
+
+// In the order the keys are made.
+const FunctionKey functionKeyTable[] = {
+    { QT_TRANSLATE_NOOP("VNTerminal", "BS"), SLOT(backspaceClicked()), 2, 12, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "CA"), SLOT(clearAll()), 4, 3, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "DL"), SLOT(delClicked()), 2, 0, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "CAPS"), SLOT(setCase()), 3, 0, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "Enter"), SLOT(enter()), 4, 11, 2 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "Exit"), SLOT(exitnow()), 4, 0, 2 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "<"), SLOT(movecursorleft()), 4, 8, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", ">"), SLOT(movecursorright()), 4, 9, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", "<<"), SLOT(movecursormaxleft()), 4, 7, 1 },
+    { QT_TRANSLATE_NOOP("VNTerminal", ">>"), SLOT(movecursormaxright()), 4, 10, 1 },
+};
+
+static_assert(sizeof(functionKeyTable) / sizeof(functionKeyTable[0]) == VNTerminal::functionKeyCount,
+              "one entry per function key");
+
+// The order in which the grid takes the function keys (indexes into the table),
+// and with it their order among the keyboard panel's children, as forms walk them.
+const int gridOrder[] = { 0, 2, 1, 3, 5, 8, 6, 7, 9, 4 };
 
 } // namespace
 
@@ -58,7 +110,7 @@ VNTerminal::VNTerminal(QWidget *parent)
     connect(ui->textEdit, SIGNAL(righttap()), this, SLOT(pageDown()));
 
     directMode = true;
-    ui->pushButton_2->setText(tr("direct mode"));
+    ui->pushButton_2->setText(modeName(directMode));
 
     QFont font;
     font.setPixelSize(40);
@@ -74,8 +126,9 @@ VNTerminal::VNTerminal(QWidget *parent)
     ui->pushButton_3->setFont(font);
     ui->pushButton_4->setFont(font);
 
+    // The output in a fixed pitch, so that tables line up; the history as typed.
     font.setPixelSize(40);
-    ui->textEdit->setFont(font);
+    ui->textEdit->setFont(MyTextEdit::outputFont(font.pixelSize()));
     ui->listWidget->setFont(font);
 
     upperKeys = QString("~!@#$%^&*()_+QWERTYUIOP{}|ASDFGHJKL:") + QChar('"') + "ZXCVBNM<>? ";
@@ -95,64 +148,32 @@ VNTerminal::VNTerminal(QWidget *parent)
                                      ui->frame);
         keyButtons[i]->setFont(font);
     }
-
-    // Rows 0 and 1 fill all thirteen columns; rows 2 and 3 leave column 0 (and
-    // column 12) to the function keys.
-    for (int i = 0; i < keyCount; ++i) {
-        int row, column;
-        if (i < 13) {
-            row = 0;
-            column = i;
-        } else if (i < 26) {
-            row = 1;
-            column = i - 13;
-        } else if (i < 37) {
-            row = 2;
-            column = i - 26 + 1;
-        } else {
-            row = 3;
-            column = i - 37 + 1;
-        }
-        ui->gridLayout->addWidget(keyButtons[i], row, column);
+    int index = 0;
+    for (const KeyRow &row : keyRows) {
+        for (int column = row.firstColumn; column < row.firstColumn + row.keys; ++column)
+            ui->gridLayout->addWidget(keyButtons[index++], row.row, column);
     }
 
-    backspaceButton = createButton(tr("BS"), functionKeyStyle, SLOT(backspaceClicked()));
-    clearAllButton = createButton(tr("CA"), functionKeyStyle, SLOT(clearAll()));
-    delButton = createButton(tr("DL"), functionKeyStyle, SLOT(delClicked()));
-    capsButton = createButton(tr("CAPS"), functionKeyStyle, SLOT(setCase()));
-    enterButton = createButton(tr("Enter"), functionKeyStyle, SLOT(enter()));
-    exitButton = createButton(tr("Exit"), functionKeyStyle, SLOT(exitnow()));
-    leftButton = createButton(tr("<"), functionKeyStyle, SLOT(movecursorleft()));
-    rightButton = createButton(tr(">"), functionKeyStyle, SLOT(movecursorright()));
-    maxLeftButton = createButton(tr("<<"), functionKeyStyle, SLOT(movecursormaxleft()));
-    maxRightButton = createButton(tr(">>"), functionKeyStyle, SLOT(movecursormaxright()));
+    for (int i = 0; i < functionKeyCount; ++i) {
+        const FunctionKey &key = functionKeyTable[i];
+        functionKeys[i] = createButton(tr(key.label), functionKeyStyle, key.slot);
+        functionKeys[i]->setFont(font);
+    }
 
     ui->pushButton->setStyleSheet(functionKeyStyle);
     ui->pushButton_2->setStyleSheet(functionKeyStyle);
     ui->pushButton_3->setStyleSheet(functionKeyStyle);
     ui->pushButton_4->setStyleSheet(functionKeyStyle);
 
-    Button *const functionKeys[] = {
-        backspaceButton, clearAllButton, delButton, capsButton, enterButton,
-        exitButton, leftButton, rightButton, maxLeftButton, maxRightButton,
-    };
-    for (Button *key : functionKeys)
-        key->setFont(font);
-
-    ui->gridLayout->addWidget(backspaceButton, 2, 12, 1, 1);
-    ui->gridLayout->addWidget(delButton, 2, 0, 1, 1);
-    ui->gridLayout->addWidget(clearAllButton, 4, 3, 1, 1);
-    ui->gridLayout->addWidget(capsButton, 3, 0, 1, 1);
-    ui->gridLayout->addWidget(exitButton, 4, 0, 1, 2);
-    ui->gridLayout->addWidget(maxLeftButton, 4, 7, 1, 1);
-    ui->gridLayout->addWidget(leftButton, 4, 8, 1, 1);
-    ui->gridLayout->addWidget(rightButton, 4, 9, 1, 1);
-    ui->gridLayout->addWidget(maxRightButton, 4, 10, 1, 1);
-    ui->gridLayout->addWidget(enterButton, 4, 11, 1, 2);
+    for (const int i : gridOrder) {
+        const FunctionKey &key = functionKeyTable[i];
+        ui->gridLayout->addWidget(functionKeys[i], key.row, key.column, 1, key.span);
+    }
 
     ui->gridLayout->setSizeConstraint(QLayout::SetFixedSize);
 
-    stopControl = new StopControl(ui->frame, this);
+    stopControl = new StopControl(functionKey(SLOT(enter())), ui->textEdit, this);
+    outputPage = new OutputPage(ui->textEdit, this);
     leftSessions = new LeftSessions(this);
 }
 
@@ -170,8 +191,8 @@ Button *VNTerminal::createButton(const QString &text, const QString &styleSheet,
     return button;
 }
 
-// Runs once the window is on the screen, when the grid has given the keys their
-// real size.
+// Runs once the window has the screen's size, before it shows, when the grid has
+// given the keys their real size.
 void VNTerminal::adjustkeysize()
 {
     QList<QWidget *> keys;
@@ -185,6 +206,9 @@ void VNTerminal::adjustkeysize()
                                 ui->verticalLayout_2, ui->gridLayout},
                                keys, {ui->textEdit, ui->listWidget});
 
+    KeyFitting::widenColumnsForLabels(ui->gridLayout,
+                                      QList<QToolButton *>(std::begin(functionKeys), std::end(functionKeys)));
+
     QFont font = keyButtons[35]->font();
     Button *key = keyButtons[0];
     if (key->height() > key->width()) {
@@ -194,19 +218,32 @@ void VNTerminal::adjustkeysize()
         if (size > 0)
             font.setPixelSize(size);
     }
+    // One size for all: every key's character of either case fits on it.
+    for (int i = 0; i < keyCount; ++i)
+        KeyFitting::shrinkFontToFit(keyButtons[i], font, {QString(lowerKeys.at(i)), QString(upperKeys.at(i))});
     for (Button *characterKey : keyButtons)
         characterKey->setFont(font);
+    KeyFitting::markSpaceBar(keyButtons[keyCount - 1]);
 
-    adjustfunctionkeysize(backspaceButton);
-    adjustfunctionkeysize(delButton);
-    adjustfunctionkeysize(clearAllButton);
-    adjustfunctionkeysize(capsButton);
-    adjustfunctionkeysize(enterButton);
-    adjustfunctionkeysize(leftButton);
-    adjustfunctionkeysize(rightButton);
-    adjustfunctionkeysize(maxLeftButton);
-    adjustfunctionkeysize(maxRightButton);
-    adjustfunctionkeysize(exitButton);
+    for (Button *functionKey : functionKeys)
+        adjustfunctionkeysize(functionKey);
+
+    // The buttons above the pages keep their size unless their labels would
+    // touch their borders; the mode button has room for both of its labels. Their
+    // labels size them too, so they never grow: on a screen smaller than any panel
+    // they have shrunk with the window.
+    const QList<QPair<QPushButton *, QStringList>> pageButtons = {
+        {ui->pushButton_2, {modeName(true), modeName(false)}},
+        {ui->pushButton_4, {ui->pushButton_4->text()}},
+        {ui->pushButton_3, {ui->pushButton_3->text()}},
+        {ui->pushButton, {ui->pushButton->text()}},
+    };
+    for (const auto &button : pageButtons) {
+        QFont buttonFont = button.first->font();
+        KeyFitting::shrinkFontToFit(button.first, buttonFont, button.second,
+                                    qMin(buttonFont.pixelSize(), int(KeyFitting::leastPixelSize)));
+        button.first->setFont(buttonFont);
+    }
 
     ui->lineEdit->setFocus();
 }
@@ -239,12 +276,12 @@ void VNTerminal::enter()
         const int size = boundedNumber(line.right(line.length() - 10));
         if (size > 0)
             font.setPixelSize(size);
-        ui->textEdit->setFont(font);
+        ui->textEdit->setFont(MyTextEdit::outputFont(font.pixelSize()));
         ui->listWidget->setFont(font);
     } else if (directMode) {
         QStringList words = line.split(" ", Qt::SkipEmptyParts, Qt::CaseSensitive);
         if (!words.isEmpty()) {
-            ui->textEdit->clear();
+            outputPage->clear();
             const QString program = words.takeFirst();
             runCommand(program, words);
         }
@@ -252,10 +289,11 @@ void VNTerminal::enter()
         const QString path = QCoreApplication::applicationDirPath() + "/temp.sh";
         QString error;
         if (CommandFile::write(path, line, &error)) {
-            ui->textEdit->clear();
+            outputPage->clear();
             runCommand("sh", QStringList() << path);
         } else {
             // The file holds some other line, or none: nothing runs.
+            outputPage->clear();
             ui->textEdit->setPlainText(error);
             showOutputPage();
         }
@@ -272,12 +310,40 @@ void VNTerminal::enter()
 void VNTerminal::runCommand(const QString &program, const QStringList &arguments)
 {
     CommandRun run;
+    QElapsedTimer clock;
+    clock.start();
+    // A command that ends at once shows its output once; one that runs on shows
+    // what it has written so far, a few times a second.
+    QTimer redraw;
+    redraw.setInterval(OutputPage::redrawInterval);
+    connect(&redraw, &QTimer::timeout, this, [this, &run] {
+        outputPage->showRunning(run.standardOutput(), run.standardError());
+        showOutputPage();
+    });
+    redraw.start();
     stopControl->arm(&run);
     run.run(program, arguments, timeout);
     stopControl->disarm();
-    OutputView::show(ui->textEdit, run.standardOutput(), run.standardError());
+    redraw.stop();
+    // A stopped command's page says so; one that ran out of time ends as any other.
+    const QString note = run.stopped() ? tr("stopped after %1 s").arg(clock.elapsed() / 1000) : QString();
+    outputPage->showFinished(run.standardOutput(), run.standardError(), note);
     showOutputPage();
     leftSessions->keep(run.leftSession());
+}
+
+Button *VNTerminal::functionKey(const char *slot) const
+{
+    for (int i = 0; i < functionKeyCount; ++i) {
+        if (qstrcmp(functionKeyTable[i].slot, slot) == 0)
+            return functionKeys[i];
+    }
+    return nullptr;
+}
+
+QString VNTerminal::modeName(bool direct) const
+{
+    return direct ? tr("direct mode") : tr("file mode");
 }
 
 void VNTerminal::showOutputPage()
@@ -322,6 +388,8 @@ void VNTerminal::adjustfunctionkeysize(QToolButton *btn)
 {
     QFont font = btn->font();
     KeyFitting::growFontToWidth(btn, font, btn->text());
+    KeyFitting::shrinkFontToFit(btn, font, {btn->text()});
+    btn->setFont(font);
 }
 
 void VNTerminal::movecursorleft()
@@ -363,7 +431,7 @@ void VNTerminal::on_pushButton_clicked()
 void VNTerminal::on_pushButton_2_clicked()
 {
     directMode = !directMode;
-    ui->pushButton_2->setText(directMode ? tr("direct mode") : tr("file mode"));
+    ui->pushButton_2->setText(modeName(directMode));
 }
 
 void VNTerminal::pageUp()
@@ -410,6 +478,5 @@ void VNTerminal::on_listWidget_clicked(const QModelIndex &index)
 
 void VNTerminal::start()
 {
-    ProgramWindow::show(this);
-    adjustkeysize();
+    ProgramWindow::show(this, [this] { adjustkeysize(); });
 }

@@ -8,6 +8,7 @@
 
 class Button;
 class LeftSessions;
+class OutputPage;
 class QToolButton;
 class StopControl;
 class Ui_VNTerminal;
@@ -22,6 +23,8 @@ class VNTerminal : public QMainWindow
 public:
     // The character keys; character i of each key string belongs to key i.
     static constexpr int keyCount = 48;
+    // BS, CA, DL, CAPS, Enter, Exit and the four cursor keys.
+    static constexpr int functionKeyCount = 10;
 
     explicit VNTerminal(QWidget *parent = nullptr);
     ~VNTerminal() override;
@@ -59,25 +62,22 @@ private:
                          QWidget *parent = nullptr);
     void runCommand(const QString &program, const QStringList &arguments);
     void showOutputPage();
+    // The function key whose tap calls `slot`.
+    Button *functionKey(const char *slot) const;
+    // What the mode button says in either mode.
+    QString modeName(bool direct) const;
 
     Ui_VNTerminal *ui;
     QString lowerKeys;
     QString upperKeys;
     Button *keyButtons[keyCount];
-    Button *backspaceButton;
-    Button *clearAllButton;
-    Button *capsButton;
-    Button *enterButton;
-    Button *rightButton;
-    Button *leftButton;
-    Button *maxRightButton;
-    Button *maxLeftButton;
-    Button *exitButton;
-    Button *delButton;
+    // In the order they are made: BS, CA, DL, CAPS, Enter, Exit, <, >, <<, >>.
+    Button *functionKeys[functionKeyCount];
     bool upperCase;
     bool directMode;
     int timeout;
     StopControl *stopControl;
+    OutputPage *outputPage;
     // What commands that ended left running; it ends with the terminal.
     LeftSessions *leftSessions;
 };

@@ -9,8 +9,13 @@
 #include "tapmeasure.h"
 
 #include <QtTest>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <vector>
 
 #include <functional>
 
@@ -39,6 +44,8 @@ private slots:
     void pageTurns();
     void failingController_data();
     void failingController();
+    void firstPictureIsFinished_data();
+    void firstPictureIsFinished();
 
 private:
     // The requests so far, in the form that both recorders give.
@@ -55,6 +62,7 @@ private:
     QString m_log;
     QString m_recorder;
     QString m_hanger;
+    QString m_snapshotter;
     QMap<QString, QPoint> m_points;
     // The programs see offscreen's screen, where the tap points are measured.
     QSize m_panelSize;
@@ -74,6 +82,16 @@ void tst_VornFbUpdates::initTestCase()
     recorder.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(m_log) + "\"\n");
     recorder.close();
     QVERIFY(recorder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // One that also keeps what the panel shows at each request: panel.1, panel.2 ...
+    m_snapshotter = m_scratch.path() + "/snapshot-update";
+    QFile snapshotter(m_snapshotter);
+    QVERIFY(snapshotter.open(QIODevice::WriteOnly));
+    snapshotter.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(m_log) + "\"\n"
+                      "cp \"" + QFile::encodeName(m_scratch.path()) + "/panel\" \""
+                      + QFile::encodeName(m_scratch.path()) + "/panel.$(wc -l < \""
+                      + QFile::encodeName(m_log) + "\")\"\n");
+    snapshotter.close();
+    QVERIFY(snapshotter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // A controller's program that never ends.
     m_hanger = m_scratch.path() + "/hang-update";
     QFile hanger(m_hanger);
@@ -318,6 +336,55 @@ void tst_VornFbUpdates::failingController()
     QVERIFY2(warnings.first().startsWith("vornfb: ") && warnings.first().contains(warning),
              qPrintable(warnings.first()));
     QVERIFY(requests().isEmpty());
+}
+
+void tst_VornFbUpdates::firstPictureIsFinished_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("chooser") << VORNMENU_PATH
+                             << QStringList{"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                            "-infotext=Choose_an_action", "-infolines=2"};
+    QTest::newRow("terminal") << VNTERMINAL_PATH << QStringList();
+    QTest::newRow("viewer") << VORNMESSAGE_PATH << QStringList{"-f", m_scratch.path() + "/reading.txt"};
+}
+
+// With every core shared with a busy loop, each program puts one picture on the
+// panel before it is touched: the finished one, which its first request asks for.
+// The loops run at the least priority, as a machine's other work would.
+void tst_VornFbUpdates::firstPictureIsFinished()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+
+    std::vector<std::unique_ptr<QProcess>> loops;
+    for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+        loops.emplace_back(new QProcess);
+        loops.back()->start("nice", {"-n", "19", "sh", "-c", "while :; do :; done"});
+        QVERIFY(loops.back()->waitForStarted());
+    }
+    const auto endLoops = qScopeGuard([&loops] {
+        for (const auto &loop : loops) {
+            loop->kill();
+            loop->waitForFinished();
+        }
+    });
+
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    ProgramRun run(program, arguments, environment("update=" + m_snapshotter, &remote));
+    QVERIFY(run.start());
+    const QImage shown = m_panel.waitForPicture();
+    QVERIFY(!shown.isNull());
+    const QList<Request> asked = waitForRequests(1);
+    QCOMPARE(kinds(asked), QString("flash"));
+    PanelFile first(m_scratch.path() + "/panel.1", m_panelSize, 8, rotation);
+    QString difference;
+    QVERIFY2(PanelFile::same(first.read(), shown, &difference), qPrintable(difference));
+    QVERIFY(run.isRunning());
+    run.process().kill();
+    run.finish();
 }
 
 QTEST_MAIN(tst_VornFbUpdates)

@@ -32,11 +32,18 @@ void tst_CappedChannel::channel_data()
             << QByteArrayList{ full + QByteArray("\0more", 5) } << full;
     QTest::newRow("a zero byte first in a chunk after the byte limit")
             << QByteArrayList{ full, QByteArray("\0more", 5) } << full;
-    // Were a carriage return not a line break, the line feed of the last chunk
-    // would still be kept.
-    QTest::newRow("CR and LF as line breaks")
-            << QByteArrayList{ QByteArray("\r\n").repeated(CappedChannel::maxLines / 2), "x\ny" }
-            << QByteArray("\r\n").repeated(CappedChannel::maxLines / 2) + "x" + notice;
+    // CR LF is one line break, as on a terminal, even when the chunks part it; a
+    // lone carriage return is one too.
+    const QByteArray crlfLines = QByteArray("a\r\n").repeated(CappedChannel::maxLines);
+    QTest::newRow("CR LF lines up to the line limit") << QByteArrayList{ crlfLines + "part" }
+                                                       << crlfLines + "part";
+    QTest::newRow("CR LF parted by the chunks")
+            << QByteArrayList{ "a\r", "\n" + crlfLines.mid(3) + "part\r", "\nmore" }
+            << crlfLines + "part" + notice;
+    QTest::newRow("lone carriage returns as line breaks")
+            << QByteArrayList{ QByteArray("\r").repeated(CappedChannel::maxLines / 2), lines, "x" }
+            << QByteArray("\r").repeated(CappedChannel::maxLines / 2) + lines.left(CappedChannel::maxLines)
+               + "a" + notice;
     QTest::newRow("exactly at the line limit") << QByteArrayList{ lines + "part" } << lines + "part";
     QTest::newRow("the line limit hit mid-chunk")
             << QByteArrayList{ "a\n", lines.mid(2) + "part\nmore" } << lines + "part" + notice;

@@ -22,8 +22,11 @@
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QRegularExpression>
 #include <QStatusBar>
+#include <QTextBlock>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <limits>
 
@@ -49,6 +52,7 @@ private slots:
     void fonts();
     void doubleTapIsTwoTaps();
     void paging();
+    void columns();
     void zoom_data();
     void zoom();
     void builtinsRunNothing_data();
@@ -204,12 +208,23 @@ void tst_VNTerminal::fonts()
         QCOMPARE(key->font().family(), defaultFont.family());
     }
 
-    // Fitting touches the keys only.
+    // The output view takes the fixed pitch; the history keeps the default font.
+    QVERIFY(QFontInfo(view()->font()).fixedPitch());
+    QCOMPARE(historyList()->font().family(), defaultFont.family());
+
+    // Fitting touches the keys, and the buttons above the pages only where their
+    // labels would touch their borders: at 600 pixels "direct mode" would.
     m_terminal->adjustkeysize();
     QCOMPARE(lineEdit()->font().pixelSize(), 40);
     QCOMPARE(view()->font().pixelSize(), 40);
-    for (const char *name : { "pushButton", "pushButton_2", "pushButton_3", "pushButton_4" })
-        QCOMPARE(form<QPushButton>(name)->font().pixelSize(), 30);
+    for (const char *name : { "pushButton", "pushButton_2", "pushButton_3", "pushButton_4" }) {
+        const QPushButton *button = form<QPushButton>(name);
+        QVERIFY(button->font().pixelSize() <= 30);
+        QVERIFY(button->font().pixelSize() >= 12);
+        const QRect ink = QFontMetrics(button->font()).tightBoundingRect(button->text());
+        QVERIFY2(ink.width() <= button->width() - 16 && ink.height() <= button->height() - 16, name);
+    }
+    QVERIFY(form<QPushButton>("pushButton_2")->font().pixelSize() < 30);
 }
 
 // What the toolkit reports for a quick double tap (the second press comes as a
@@ -237,9 +252,19 @@ void tst_VNTerminal::paging()
     QTRY_VERIFY(bar->maximum() > 3 * bar->pageStep());
     const int pageStep = bar->pageStep();
     const int step = pageStep - 2 * bar->singleStep();
-    QCOMPARE(bar->value(), 0);
     const QPoint left(10, 100);
     const QPoint right(view()->viewport()->width() - 10, 100);
+
+    // The page opens at its end, "finished" in view, as appending leaves it; paging
+    // back reaches the top.
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QCOMPARE(view()->document()->lastBlock().text(), QString("finished"));
+    for (int i = 0; i < 200 && bar->value() > 0; ++i) {
+        const int before = bar->value();
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
+        QCOMPARE(bar->value(), qMax(0, before - step));
+    }
+    QCOMPARE(bar->value(), 0);
 
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
     QCOMPARE(bar->value(), 0);
@@ -264,6 +289,31 @@ void tst_VNTerminal::paging()
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, right);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
     QCOMPARE(bar->value(), 0);
+}
+
+// The output is set in a fixed pitch with a tab stop every eight columns: narrow
+// and wide letters take the same room, and a tab reaches the ninth column.
+void tst_VNTerminal::columns()
+{
+    QVERIFY(createTerminal());
+    switchMode();
+    enterLine("printf 'iiiiiiiiii|\\nMMMMMMMMMM|\\na\\tb\\n12345678b\\n'");
+    QCOMPARE(paragraphs(view()).mid(0, 4), QStringList({ "iiiiiiiiii|", "MMMMMMMMMM|", "a\tb", "12345678b" }));
+    const auto x = [this](int paragraph, int column) {
+        QTextCursor cursor(view()->document()->findBlockByNumber(paragraph));
+        cursor.setPosition(cursor.position() + column);
+        return view()->cursorRect(cursor).x();
+    };
+    QCOMPARE(x(0, 10), x(1, 10));
+    QCOMPARE(x(0, 11), x(1, 11));
+    QVERIFY(x(1, 10) > x(1, 0));
+    QCOMPARE(x(2, 2), x(3, 8));
+    QCOMPARE(x(2, 3), x(3, 9));
+    // At any size.
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(view()->width() / 2, 10));
+    QCOMPARE(view()->font().pixelSize(), 50);
+    QCOMPARE(x(0, 10), x(1, 10));
+    QCOMPARE(x(2, 2), x(3, 8));
 }
 
 void tst_VNTerminal::zoom_data()
@@ -433,7 +483,9 @@ void tst_VNTerminal::fsize()
     enterLine(line);
     QCOMPARE(view()->font().pixelSize(), expected);
     QCOMPARE(historyList()->font().pixelSize(), expected);
-    QCOMPARE(view()->font().family(), lineEdit()->font().family());
+    // The output in its fixed pitch, the history as typed.
+    QCOMPARE(view()->font().family(), MyTextEdit::outputFont(40).family());
+    QCOMPARE(historyList()->font().family(), lineEdit()->font().family());
     QCOMPARE(lineEdit()->font().pixelSize(), 40);
     QCOMPARE(key("`")->font().pixelSize(), key("1")->font().pixelSize());
 }
@@ -597,6 +649,9 @@ void tst_VNTerminal::outputCap_data()
                                                 << lines + 1 + 1 + 3 << 1 << QString("y") << true;
     QTest::newRow("exactly as many lines as kept") << true << QStringList{ "seq 1 100000" }
                                                    << lines + 1 + 3 << 1 << QString::number(lines) << false;
+    // As a terminal counts them: a CR LF ends one line.
+    QTest::newRow("as many CR LF lines as kept") << true << QStringList{ "seq 1 100000 | sed 's/$/\r/'" }
+                                                 << lines + 1 + 3 << 1 << QString::number(lines) << false;
 }
 
 // A flood keeps only the head of its output, and the child is never blocked by it.
@@ -634,8 +689,9 @@ void tst_VNTerminal::stopControl_data()
     QTest::newRow("floods its output") << "yes" << "y";
 }
 
-// With no time-out a child that never ends can be stopped: a "stop" button over
-// the keyboard is the one widget that takes a tap while it runs.
+// With no time-out a child that never ends can be stopped: a "stop" button where
+// Enter is, beside the output, which pages and zooms, are the only widgets that
+// take a tap while it runs. Its page says that it was stopped.
 void tst_VNTerminal::stopControl()
 {
     QFETCH(QString, line);
@@ -648,6 +704,7 @@ void tst_VNTerminal::stopControl()
     QString stopText;
     QString stopStyle;
     int runningChildren = 0;
+    int zoomed = 0;
     QTimer poll;
     poll.setInterval(50);
     connect(&poll, &QTimer::timeout, this, [&] {
@@ -659,11 +716,13 @@ void tst_VNTerminal::stopControl()
         stopGeometry = stop->geometry();
         stopText = stop->text();
         stopStyle = stop->styleSheet();
-        runningChildren = childProcesses().size();
-        // Everything else stays deaf while the child runs.
+        // The output zooms, and everything else stays deaf while the child runs.
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(view()->width() / 2, 10));
+        zoomed = view()->font().pixelSize();
         QTest::mouseClick(key("a"), Qt::LeftButton);
         QTest::mouseClick(form<QPushButton>("pushButton_3"), Qt::LeftButton);
         QTest::keyClick(lineEdit(), Qt::Key_X);
+        runningChildren = childProcesses().size();
         QTest::mouseClick(stop, Qt::LeftButton);
     });
     poll.start();
@@ -672,7 +731,9 @@ void tst_VNTerminal::stopControl()
     QVERIFY(sawStop);
     QCOMPARE(stopText, QString("stop"));
     QCOMPARE(stopStyle, functionKeyStyle);
-    QCOMPARE(stopGeometry, keyboard()->geometry());
+    QToolButton *enter = key("Enter");
+    QCOMPARE(stopGeometry, QRect(enter->mapTo(m_terminal, QPoint(0, 0)), enter->size()));
+    QCOMPARE(zoomed, 50);
     QCOMPARE(runningChildren, 1);
     QCOMPARE(lineEdit()->text(), line);
     QVERIFY(sawStop);
@@ -681,7 +742,10 @@ void tst_VNTerminal::stopControl()
     const QStringList shown = paragraphs(view());
     QCOMPARE(shown.first(), firstLine);
     QCOMPARE(shown.last(), QString("finished"));
-    QVERIFY(shown.size() <= CappedChannel::maxLines + 1 + 1 + 3);
+    QVERIFY2(QRegularExpression("^stopped after [0-9]+ s$").match(shown.at(shown.size() - 2)).hasMatch(),
+             qPrintable(shown.at(shown.size() - 2)));
+    QCOMPARE(shown.at(shown.size() - 3), QString("stderr:"));
+    QVERIFY(shown.size() <= CappedChannel::maxLines + 1 + 1 + 4);
     QVERIFY(view()->isVisible());
     QVERIFY(keyboard()->isHidden());
     QCOMPARE(historyRows(), QStringList{ line });
@@ -805,14 +869,17 @@ void tst_VNTerminal::modeButton()
 {
     QVERIFY(createTerminal());
     QPushButton *mode = form<QPushButton>("pushButton_2");
+    // Fitted once for both of its labels.
+    const int fitted = mode->font().pixelSize();
     lineEdit()->setText("echo kept");
     QTest::mouseClick(mode, Qt::LeftButton);
     QCOMPARE(mode->text(), QString("file mode"));
+    QCOMPARE(mode->font().pixelSize(), fitted);
     QTest::mouseClick(mode, Qt::LeftButton);
     QCOMPARE(mode->text(), QString("direct mode"));
     QCOMPARE(lineEdit()->text(), QString("echo kept"));
     QVERIFY(keyboard()->isVisible());
-    QCOMPARE(mode->font().pixelSize(), 30);
+    QCOMPARE(mode->font().pixelSize(), fitted);
     QCOMPARE(mode->styleSheet(), functionKeyStyle);
 
     // Direct mode again: the shell does not see the line.

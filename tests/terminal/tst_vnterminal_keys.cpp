@@ -172,36 +172,76 @@ void tst_VNTerminalKeys::button()
 void tst_VNTerminalKeys::keyFitting_data()
 {
     QTest::addColumn<QSize>("keySize");
-    QTest::addColumn<int>("expected");
 
-    QTest::newRow("wider than tall, height 64") << QSize(80, 64) << 44;
-    QTest::newRow("wider than tall, height 50") << QSize(60, 50) << 35;
-    QTest::newRow("square takes the height rule") << QSize(64, 64) << 44;
-    QTest::newRow("taller than wide") << QSize(37, 124) << smallestFilling(37);
-    QTest::newRow("narrow and tall") << QSize(20, 124) << smallestFilling(20);
-    QTest::newRow("large and tall") << QSize(300, 900) << smallestFilling(300);
-    QTest::newRow("zero width") << QSize(0, 50) << 10;
+    QTest::newRow("wider than tall, height 64") << QSize(80, 64);
+    QTest::newRow("wider than tall, height 50") << QSize(60, 50);
+    QTest::newRow("square takes the height rule") << QSize(64, 64);
+    QTest::newRow("taller than wide") << QSize(37, 124);
+    QTest::newRow("narrow and tall") << QSize(20, 124);
+    QTest::newRow("large and tall") << QSize(300, 900);
+    QTest::newRow("zero width") << QSize(0, 50);
+}
+
+// Whether every label lies inside its key's border with a margin at `pixelSize`.
+static bool labelsFit(QToolButton *key, int pixelSize, const QStringList &labels)
+{
+    QFont font = key->font();
+    font.setPixelSize(pixelSize);
+    const QRect room = key->rect().adjusted(8, 8, -8, -8);
+    for (const QString &label : labels) {
+        const QFontMetrics metrics(font);
+        // Centred as the style centres a label's line.
+        const QPoint origin(key->width() / 2 - metrics.horizontalAdvance(label) / 2,
+                            key->height() / 2 - metrics.height() / 2 + metrics.ascent());
+        const QRect ink = metrics.tightBoundingRect(label).translated(origin);
+        if (!ink.isEmpty() && !room.contains(ink))
+            return false;
+    }
+    return true;
 }
 
 // The top-left key decides the rule and the key at row 2, column 10 gives the font
-// (and, for wide keys, the height).
+// (and, for wide keys, the height): the expected size, unless a key's character of
+// either case would then touch its border. Then it is the largest size at which all
+// fit, never under 12 pixels.
 void tst_VNTerminalKeys::keyFitting()
 {
     QFETCH(QSize, keySize);
-    QFETCH(int, expected);
 
     QVERIFY(createTerminal(false));
-    key("`")->resize(keySize);
-    key(";")->resize(keySize);
+    for (QToolButton *characterKey : characterKeys())
+        characterKey->resize(keySize);
     m_terminal->adjustkeysize();
 
-    for (QToolButton *characterKey : characterKeys())
-        QCOMPARE(characterKey->font().pixelSize(), expected);
+    // Where CAPS had to widen its column the grid has placed the keys anew.
+    const QToolButton *first = key("`");
+    const int expected = first->height() > first->width() ? smallestFilling(first->width())
+                                                          : int(0.7 * key(";")->height());
+    const QList<QToolButton *> keys = characterKeys();
+    const int size = keys.first()->font().pixelSize();
+    for (QToolButton *characterKey : keys)
+        QCOMPARE(characterKey->font().pixelSize(), size);
+    QVERIFY(size <= qMax(expected, 12));
+    QVERIFY(size >= 12);
+    const auto allFit = [&](int pixelSize) {
+        for (int i = 0; i < keys.size(); ++i) {
+            if (!labelsFit(keys.at(i), pixelSize, {lowerKeys.mid(i, 1), upperKeys.mid(i, 1)}))
+                return false;
+        }
+        return true;
+    };
+    if (size < expected) {
+        QVERIFY(!allFit(size + 1));
+        QVERIFY(size == 12 || allFit(size));
+    } else {
+        QCOMPARE(size, qMax(expected, 12));
+    }
     QCOMPARE(m_terminal->focusWidget(), static_cast<QWidget *>(lineEdit()));
 }
 
 // On the device's screen each function key ends with the first of 10, 15, 20 ...
-// at which its label is at least 0.7 of its width, spans included.
+// at which its label is at least 0.7 of its width, spans included, unless its label
+// would then touch the border: then with the largest size that fits.
 void tst_VNTerminalKeys::functionKeyFitting()
 {
     QVERIFY(createTerminal());
@@ -209,17 +249,17 @@ void tst_VNTerminalKeys::functionKeyFitting()
     for (const QString &label : functionKeyLabels) {
         QToolButton *functionKey = key(label);
         const int size = functionKey->font().pixelSize();
-        QCOMPARE(size % 5, 0);
-        QFont font;
-        font.setPixelSize(size);
-        QVERIFY2(QFontMetrics(font).horizontalAdvance(label) >= 0.7 * functionKey->width(), qPrintable(label));
-        if (size > 10) {
-            font.setPixelSize(size - 5);
-            QVERIFY2(QFontMetrics(font).horizontalAdvance(label) < 0.7 * functionKey->width(), qPrintable(label));
-        }
+        const int grown = smallestFilling(functionKey->width(), label);
+        QVERIFY2(labelsFit(functionKey, size, {label}), qPrintable(label));
+        if (size < grown)
+            QVERIFY2(!labelsFit(functionKey, size + 1, {label}), qPrintable(label));
+        else
+            QCOMPARE(size, grown);
     }
-    QVERIFY(key("Exit")->width() > 2 * key("`")->width());
-    QVERIFY(key("Enter")->width() > 2 * key("`")->width());
+    QVERIFY(key("Exit")->width() > 2 * key("5")->width());
+    QVERIFY(key("Enter")->width() > 2 * key("5")->width());
+    // CAPS has room for its label at the least size.
+    QVERIFY(key("CAPS")->font().pixelSize() >= 12);
 }
 
 // A loose function key of the given width, at 10 pixels, before any fitting.

@@ -10,7 +10,10 @@
 //
 // The same window is built in this process at the same size, never shown on the
 // screen, to learn where the keys lie and how each page must look.
+#include "button.h"
 #include "cappedchannel.h"
+#include "keyfitting.h"
+#include "outputpage.h"
 #include "outputview.h"
 #include "processtable.h"
 #include "programrun.h"
@@ -21,13 +24,16 @@
 
 #include <QtTest>
 #include <QAbstractScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -85,6 +91,7 @@ private slots:
     void reusedIdNeverSignalled();
     void quickTapsTurnPages();
     void failedStartSaysWhy();
+    void outputWhileItRuns();
 
 private:
     bool startTerminal();
@@ -92,7 +99,13 @@ private:
     void typeLine(const QString &line);
     void enterLine(const QString &line);
     void exitTerminal();
-    void compareOutputPage(const QByteArray &output, const QByteArray &error, int pages = 0);
+    void compareOutputPage(const QByteArray &output, const QByteArray &error, int pagesBack = 0);
+    // Whether the screen shows the model's output page of the channels, at its end.
+    bool showsOutputPage(const QByteArray &output, const QByteArray &error, bool finished,
+                         const QString &note = QString());
+    // Waits until the stop key stands where Enter is, or until it has gone with the
+    // command and the window takes taps again.
+    void waitForStopKey(bool shown = true);
     QImage onScreen(QWidget *widget) const;
     QImage expected(QWidget *widget) const;
     static QSize comparedSize(QWidget *widget);
@@ -225,17 +238,51 @@ QSize tst_VNTerminalWindow::comparedSize(QWidget *widget)
     return widget->size();
 }
 
-// The output page shows what the model's shows of the two channels, turned on by
-// `pages` pages.
-void tst_VNTerminalWindow::compareOutputPage(const QByteArray &output, const QByteArray &error, int pages)
+// The output page shows what the model's shows of the two channels: at its end,
+// where the page opens, and then `pagesBack` pages up.
+void tst_VNTerminalWindow::compareOutputPage(const QByteArray &output, const QByteArray &error, int pagesBack)
 {
     QTextEdit *view = model<QTextEdit>("textEdit");
-    OutputView::show(view, output, error);
-    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
-    view->verticalScrollBar()->setValue(0);
-    for (int i = 0; i < pages; ++i)
-        QMetaObject::invokeMethod(m_model.get(), "pageDown");
+    // The model's page; the screen may not show it yet.
+    showsOutputPage(output, error, true);
+    for (int i = 0; i < pagesBack; ++i)
+        QMetaObject::invokeMethod(m_model.get(), "pageUp");
     QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
+}
+
+bool tst_VNTerminalWindow::showsOutputPage(const QByteArray &output, const QByteArray &error, bool finished,
+                                           const QString &note)
+{
+    QTextEdit *view = model<QTextEdit>("textEdit");
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+    OutputPage page(view);
+    page.clear();
+    if (finished)
+        page.showFinished(output, error, note);
+    else
+        page.showRunning(output, error);
+    // Laid out whole at once, where the toolkit would take steps; the page follows
+    // its end.
+    view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
+    return ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport()));
+}
+
+// The stop key is a button of the terminal's look, labelled "stop", in Enter's
+// place; its middle is compared, its corners show what lies beneath.
+void tst_VNTerminalWindow::waitForStopKey(bool shown)
+{
+    QToolButton *enter = modelKey("Enter");
+    QVERIFY(enter);
+    QPushButton stop("stop");
+    stop.setStyleSheet(Button::functionKeyStyle);
+    stop.resize(enter->size());
+    QFont font = enter->font();
+    KeyFitting::shrinkFontToFit(&stop, font, {stop.text()});
+    stop.setFont(font);
+    const QRect middle = stop.rect().adjusted(20, 20, -20, -20);
+    const QImage expected = stop.grab(middle).toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect onScreen(enter->mapTo(m_model.get(), middle.topLeft()), middle.size());
+    QTRY_COMPARE(ScreenImage::alike(ScreenImage::grab(onScreen), expected), shown);
 }
 
 void tst_VNTerminalWindow::saveScreen(const QString &name) const
@@ -348,29 +395,41 @@ void tst_VNTerminalWindow::stopNeverEndingChild()
     QFrame *keyboard = model<QFrame>("frame");
     QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     typeLine(line);
+    QElapsedTimer clock;
+    clock.start();
     tap(modelKey("Enter"));
     const QString program = line.split(' ').first();
     QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains(program));
 
-    // The stop button comes up over the keyboard.
-    QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    // The stop key comes up where Enter is.
+    waitForStopKey();
     saveScreen("vnterminal-stop-" + program + ".png");
-    // The page buttons stay deaf meanwhile.
+    // The page buttons, and the places where the other keys were, never stop it.
     tap(model<QPushButton>("pushButton_3"));
+    tap(modelKey("a"));
+    tap(modelKey("BS"));
+    tap(modelKey("Exit"));
     // A flood is kept to its head while it goes on.
     QTest::qWait(1500);
     QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains(program));
     const qint64 resident = residentKilobytes(m_run->pid());
     QVERIFY2(resident > 0 && resident < 300 * 1024 * Sanitizer::memoryFactor, qPrintable(QString::number(resident)));
 
-    tap(keyboard);
+    tap(modelKey("Enter"));
     QTRY_VERIFY(!ProcessTable::childNamesOf(m_run->pid()).contains(program));
-    // The output page, not the history page tapped during the run.
-    QTextEdit *view = model<QTextEdit>("textEdit");
-    OutputView::show(view, gathered, QByteArray());
-    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
-    view->verticalScrollBar()->setValue(0);
-    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
+    const int seconds = int(clock.elapsed() / 1000);
+    // The output page, not the history page tapped during the run, at its end: the
+    // last page of what was gathered, and the line the stop left. The last page
+    // of a text looks the same whatever lies above it.
+    const QByteArray tail = gathered.isEmpty() ? gathered : QByteArray("y\n").repeated(100) + gathered.right(100);
+    const auto stoppedPage = [&] {
+        for (int shown = 0; shown <= seconds; ++shown) {
+            if (showsOutputPage(tail, QByteArray(), true, QString("stopped after %1 s").arg(shown)))
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY(stoppedPage());
 
     // The window takes taps again.
     tap(model<QPushButton>("pushButton"));
@@ -473,9 +532,11 @@ void tst_VNTerminalWindow::noJobLeft()
     if (!stays.isEmpty())
         QTRY_COMPARE(ProcessTable::withCommandLine(stays).size(), 1);
 
-    if (tapStop) {
-        QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
-        tap(keyboard);
+    if (tapStop || !timeout.isEmpty()) {
+        waitForStopKey();
+        if (tapStop)
+            tap(modelKey("Enter"));
+        waitForStopKey(false);
     }
     if (line.endsWith('&')) {
         // The line has ended; its jobs go on until the terminal ends.
@@ -547,10 +608,16 @@ void tst_VNTerminalWindow::quickTapsTurnPages()
     compareOutputPage(numbers, QByteArray());
 
     QTextEdit *view = model<QTextEdit>("textEdit");
+    // The page opens at its end: paging on does nothing, paging back goes back.
     const QPoint right = view->viewport()->mapTo(m_model.get(),
                                                  QPoint(view->viewport()->width() - 20, 40));
+    const QPoint left = view->viewport()->mapTo(m_model.get(), QPoint(20, 40));
     bool ok = false;
     m_screen->client("xdotool", { "mousemove", QString::number(right.x()), QString::number(right.y()),
+                                  "click", "--repeat", "2", "--delay", "100", "1" }, &ok);
+    QVERIFY(ok);
+    compareOutputPage(numbers, QByteArray());
+    m_screen->client("xdotool", { "mousemove", QString::number(left.x()), QString::number(left.y()),
                                   "click", "--repeat", "2", "--delay", "100", "1" }, &ok);
     QVERIFY(ok);
     compareOutputPage(numbers, QByteArray(), 2);
@@ -567,6 +634,40 @@ void tst_VNTerminalWindow::failedStartSaysWhy()
     enterLine("nosuchcmd");
     compareOutputPage(QByteArray(), "cannot run nosuchcmd: No such file or directory");
     saveScreen("vnterminal-nosuchcmd.png");
+    QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    exitTerminal();
+}
+
+// A command that prints a line a second: its page shows each line as it comes,
+// stdout above "stderr:" and its error below; a tap where a key was pages the
+// output and stops nothing; at the end, the four pieces.
+void tst_VNTerminalWindow::outputWhileItRuns()
+{
+    QVERIFY(startTerminal());
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    tap(model<QPushButton>("pushButton_2"));
+    enterLine("for i in 1 2 3 4; do echo line $i; sleep 1; done; echo oops >&2");
+    QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sleep"));
+
+    const auto lines = [](int count) {
+        QByteArray sofar;
+        for (int i = 1; i <= count; ++i)
+            sofar += "line " + QByteArray::number(i) + "\n";
+        return sofar;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(2), QByteArray(), false), 10000);
+    QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
+    saveScreen("vnterminal-running.png");
+    // Where "6" was lies the middle of the output, upper half: it zooms in, and a
+    // tap there never stops the command.
+    tap(modelKey("6"));
+    QMetaObject::invokeMethod(m_model.get(), "zoomin");
+    QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(3), QByteArray(), false), 10000);
+    // The end: every line, the error, "finished", in the zoomed font.
+    QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(4), "oops\n", true), 15000);
+    QVERIFY(!ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
+    QMetaObject::invokeMethod(m_model.get(), "zoomout");
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
     exitTerminal();
 }
