@@ -1,6 +1,7 @@
 #include "filelayout.h"
 
 #include "filefeed.h"
+#include "pagestep.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -95,6 +96,17 @@ QString FileLayout::paragraphAt(qint64 y) const
 int FileLayout::firstShownPosition() const
 {
     return m_first < 0 ? 0 : positionAt(qBound(top(m_first), qint64(m_bar->value()), top(m_last) - 1));
+}
+
+QVector<qreal> FileLayout::rowTops(qreal from, qreal to) const
+{
+    if (m_first < 0)
+        return {};
+    const qreal shift = m_tops.at(m_first);
+    QVector<qreal> tops = PageStep::rowTops(m_window, from - shift, to - shift);
+    for (qreal &top : tops)
+        top += shift;
+    return tops;
 }
 
 // The start of the row of the window that lies at a height of the whole text.
@@ -225,8 +237,12 @@ void FileLayout::relayout()
     m_busy = true;
     emit documentSizeChanged(documentSize());
     m_busy = busy;
-    if (generation != m_generation)
+    if (generation != m_generation) {
+        // The bar came or went meanwhile and the view was laid out again, within
+        // this call: the value that layout waits for is placed now.
+        scrolled();
         return;
+    }
     scrolled();
     startMeasuring();
     m_view->viewport()->update();
@@ -292,13 +308,11 @@ void FileLayout::grown(int first)
     if (m_last > first)
         m_first = m_last = -1;
     updatePositions();
-    const int generation = m_generation;
     const bool busy = m_busy;
     m_busy = true;
     emit documentSizeChanged(documentSize());
     m_busy = busy;
-    if (generation == m_generation)
-        scrolled();
+    scrolled();
 }
 
 void FileLayout::finished()
@@ -348,8 +362,7 @@ void FileLayout::measureSome()
     if (generation == m_generation && value > 0 && !m_pending)
         setValue(top(anchor) + offset);
     m_busy = false;
-    if (generation == m_generation)
-        scrolled();
+    scrolled();
 }
 
 void FileLayout::buildWindow(int first, int last)

@@ -1,6 +1,8 @@
 #ifndef FILELAYOUT_H
 #define FILELAYOUT_H
 
+#include "textrows.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QVector>
 
@@ -22,9 +24,10 @@ class FileFeed;
 // laying out finds a segment above the screen taller or shorter than counted, the
 // bar moves by as much, so that the text on the screen stays in place. When the
 // font or the width changes, the line at the top of the screen stays at the top.
-class FileLayout : public QAbstractTextDocumentLayout
+class FileLayout : public QAbstractTextDocumentLayout, public TextRows
 {
     Q_OBJECT
+    Q_INTERFACES(TextRows)
 
 public:
     static constexpr qint64 exactLimit = 128 * 1024;
@@ -46,6 +49,9 @@ public:
     const QTextDocument *windowDocument() const { return m_first < 0 ? nullptr : m_window; }
     qreal windowTop() const { return m_first < 0 ? 0 : qreal(m_tops.at(m_first)); }
     int firstShownPosition() const;
+
+    // Rows are known where the text is laid out: the screen and its neighbours.
+    QVector<qreal> rowTops(qreal from, qreal to) const override;
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
