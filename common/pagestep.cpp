@@ -46,6 +46,9 @@ void pageBy(QTextEdit *view, bool down)
                 break;
             }
         }
+    } else if (target <= view->document()->documentMargin()) {
+        // Above the first row: the top of the text, its margin included.
+        next = 0;
     } else {
         // The first row that starts at or below the step's end: the row above the
         // old top stays whole at the bottom.
@@ -76,11 +79,17 @@ QVector<qreal> PageStep::rowTops(const QTextDocument *document, qreal from, qrea
 {
     QVector<qreal> tops;
     QAbstractTextDocumentLayout *layout = document->documentLayout();
-    const int hit = layout->hitTest(QPointF(document->documentMargin() + 1, from), Qt::FuzzyHit);
-    QTextBlock block = document->findBlock(qMax(hit, 0));
-    if (block.previous().isValid())
-        block = block.previous();
-    for (; block.isValid(); block = block.next()) {
+    // The last paragraph that starts above `from`: paragraphs lie in order.
+    int low = 0;
+    int high = document->blockCount() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout->blockBoundingRect(document->findBlockByNumber(middle)).top() <= from)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    for (QTextBlock block = document->findBlockByNumber(low); block.isValid(); block = block.next()) {
         const QRectF rect = layout->blockBoundingRect(block);
         if (rect.top() > to)
             break;
