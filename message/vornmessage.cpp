@@ -3,16 +3,32 @@
 
 #include "accessibleview.h"
 #include "displaychoice.h"
+#include "filelayout.h"
 #include "pagestep.h"
 #include "programwindow.h"
 #include "zoomstep.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+
+namespace {
+
+// A place is kept this long after the last page turn: a device may lose its power
+// mid-book, and a reader turning pages writes once.
+const int placeDelayMs = 2000;
+
+} // namespace
 
 VornMessage::VornMessage(QWidget *parent)
     : QMainWindow(parent),
-      ui(new Ui_VornMessage)
+      ui(new Ui_VornMessage),
+      places(qEnvironmentVariable("vornmessagePlaces")),
+      placeTimer(new QTimer(this))
 {
     // Before the view exists: assistive technology asks for its interface once.
     QAccessible::installFactory(AccessibleView::create);
@@ -28,10 +44,15 @@ VornMessage::VornMessage(QWidget *parent)
 
     ui->textEdit->setReadOnly(true);
     ui->textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    placeTimer->setSingleShot(true);
+    placeTimer->setInterval(placeDelayMs);
+    connect(placeTimer, SIGNAL(timeout()), this, SLOT(keepPlace()));
 }
 
 VornMessage::~VornMessage()
 {
+    keepPlace();
     delete ui;
 }
 
@@ -60,7 +81,45 @@ void VornMessage::puttext(QString text)
 // A file of any size, and a stream, is shown in parts as it is read.
 void VornMessage::readfile(QString path)
 {
+    placeKey.clear();
     DisplayChoice::showFile(ui->textEdit, path);
+    if (places.isEnabled() && QFileInfo(path).isFile())
+        placeKey = QFileInfo(path).absoluteFilePath();
+}
+
+PlaceBook::Place VornMessage::shownPlace() const
+{
+    PlaceBook::Place place;
+    if (const FileLayout *layout = FileLayout::of(ui->textEdit)) {
+        layout->topPlace(&place.paragraph, &place.character);
+        return place;
+    }
+    const int position = ui->textEdit->verticalScrollBar()->value() > 0 ? PageStep::topPosition(ui->textEdit) : 0;
+    const QTextBlock block = ui->textEdit->document()->findBlock(position);
+    place.paragraph = block.blockNumber();
+    place.character = position - block.position();
+    return place;
+}
+
+// A file laid out in parts opens there as soon as it is read that far.
+void VornMessage::showPlace(PlaceBook::Place place)
+{
+    if (!place.isValid())
+        return;
+    if (FileLayout *layout = FileLayout::of(ui->textEdit)) {
+        layout->setStartPlace(place.paragraph, place.character);
+        return;
+    }
+    const QTextBlock block = ui->textEdit->document()->findBlockByNumber(int(qMin<qint64>(place.paragraph, INT_MAX)));
+    if (block.isValid() && place.paragraph <= INT_MAX)
+        PageStep::showAtTop(ui->textEdit, block.position() + qMin(place.character, block.length() - 1));
+}
+
+void VornMessage::keepPlace()
+{
+    placeTimer->stop();
+    if (!placeKey.isEmpty())
+        places.keep(placeKey, shownPlace());
 }
 
 void VornMessage::adjustfontsize()
@@ -75,6 +134,7 @@ void VornMessage::adjustfontsize()
 
 void VornMessage::on_pushButtonClose_clicked()
 {
+    keepPlace();
     QCoreApplication::quit();
 }
 
@@ -86,11 +146,15 @@ void VornMessage::togglemenu()
 void VornMessage::pageUp()
 {
     PageStep::up(ui->textEdit);
+    if (!placeKey.isEmpty())
+        placeTimer->start();
 }
 
 void VornMessage::pageDown()
 {
     PageStep::down(ui->textEdit);
+    if (!placeKey.isEmpty())
+        placeTimer->start();
 }
 
 void VornMessage::on_pushButtonZoomOut_clicked()
@@ -108,4 +172,7 @@ void VornMessage::start(const QStringList &arguments)
     showArguments(arguments);
     ProgramWindow::show(this);
     adjustfontsize();
+    // Placed once the view has its size and font.
+    if (!placeKey.isEmpty())
+        showPlace(places.place(placeKey));
 }

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "placebook.h"
+
+class QTimer;
 class Ui_VornMessage;
 
 // The viewer: one text full-screen, the words of the command line or a file's
@@ -34,9 +37,18 @@ private slots:
     void pageDown();
     void on_pushButtonZoomOut_clicked();
     void on_pushButtonZoomIn_clicked();
+    void keepPlace();
 
 private:
+    PlaceBook::Place shownPlace() const;
+    void showPlace(PlaceBook::Place place);
+
     Ui_VornMessage *ui;
+    // The places file named by vornmessagePlaces, and the file shown, whose place
+    // is kept there: empty for words.
+    PlaceBook places;
+    QString placeKey;
+    QTimer *placeTimer;
 };
 
 #endif
