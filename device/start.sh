@@ -58,7 +58,9 @@ while :; do
     printf '%s\n' "$record"
     case "$record" in
         Reading)
-            "$dir/vornmessage" -f "$reading_file"
+            # The viewer keeps the reader's place there, and makes the directory.
+            vornmessagePlaces="${XDG_STATE_HOME:-$HOME/.local/state}/vorn/places" \
+                "$dir/vornmessage" -f "$reading_file"
             carry_on $?
             ;;
         Terminal)
