@@ -104,9 +104,13 @@ QVector<qreal> PageStep::rowTops(const QTextDocument *document, qreal from, qrea
     return tops;
 }
 
+// Half a pixel down: a row whose top is the view's top edge is the row above's
+// bottom edge too.
 int PageStep::topPosition(const QTextEdit *view)
 {
-    return view->cursorForPosition(QPoint(0, 0)).position();
+    const QTextDocument *document = view->document();
+    const QPointF point(document->documentMargin() + 1, view->verticalScrollBar()->value() + 0.5);
+    return qMax(0, document->documentLayout()->hitTest(point, Qt::FuzzyHit));
 }
 
 void PageStep::showAtTop(QTextEdit *view, int position)

@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -28,7 +29,8 @@ VornMessage::VornMessage(QWidget *parent)
     : QMainWindow(parent),
       ui(new Ui_VornMessage),
       places(qEnvironmentVariable("vornmessagePlaces")),
-      placeTimer(new QTimer(this))
+      placeTimer(new QTimer(this)),
+      positionLabel(new QLabel)
 {
     // Before the view exists: assistive technology asks for its interface once.
     QAccessible::installFactory(AccessibleView::create);
@@ -44,6 +46,13 @@ VornMessage::VornMessage(QWidget *parent)
 
     ui->textEdit->setReadOnly(true);
     ui->textEdit->setTextInteractionFlags(Qt::NoTextInteraction);
+
+    positionLabel->setObjectName("labelPosition");
+    positionLabel->setAlignment(Qt::AlignCenter);
+    ui->horizontalLayout->addWidget(positionLabel);
+    QScrollBar *bar = ui->textEdit->verticalScrollBar();
+    connect(bar, SIGNAL(valueChanged(int)), this, SLOT(showPosition()));
+    connect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(showPosition()));
 
     placeTimer->setSingleShot(true);
     placeTimer->setInterval(placeDelayMs);
@@ -130,6 +139,24 @@ void VornMessage::adjustfontsize()
     ui->pushButtonClose->setFont(font);
     ui->pushButtonZoomIn->setFont(font);
     ui->pushButtonZoomOut->setFont(font);
+    positionLabel->setFont(font);
+}
+
+// The share of the text above the page: 0 % at the start, 100 % at the end, and
+// neither in between. Only while the bar shows, so that reading costs nothing.
+void VornMessage::showPosition()
+{
+    if (ui->frame->isHidden())
+        return;
+    const QScrollBar *bar = ui->textEdit->verticalScrollBar();
+    int percent = 0;
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum())
+        percent = 100;
+    else if (bar->value() > 0)
+        percent = qBound(1, int(qint64(bar->value()) * 100 / bar->maximum()), 99);
+    const QString text = tr("%1 %").arg(percent);
+    positionLabel->setText(text);
+    positionLabel->setAccessibleName(text);
 }
 
 void VornMessage::on_pushButtonClose_clicked()
@@ -141,6 +168,7 @@ void VornMessage::on_pushButtonClose_clicked()
 void VornMessage::togglemenu()
 {
     ui->frame->setVisible(ui->frame->isHidden());
+    showPosition();
 }
 
 void VornMessage::pageUp()

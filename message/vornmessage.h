@@ -7,6 +7,7 @@
 
 #include "placebook.h"
 
+class QLabel;
 class QTimer;
 class Ui_VornMessage;
 
@@ -38,6 +39,7 @@ private slots:
     void on_pushButtonZoomOut_clicked();
     void on_pushButtonZoomIn_clicked();
     void keepPlace();
+    void showPosition();
 
 private:
     PlaceBook::Place shownPlace() const;
@@ -49,6 +51,8 @@ private:
     PlaceBook places;
     QString placeKey;
     QTimer *placeTimer;
+    // On the bar: how far into the text the page is, "47 %".
+    QLabel *positionLabel;
 };
 
 #endif
