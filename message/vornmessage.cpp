@@ -29,6 +29,7 @@ VornMessage::VornMessage(QWidget *parent)
     : QMainWindow(parent),
       ui(new Ui_VornMessage),
       places(qEnvironmentVariable("vornmessagePlaces")),
+      reflow(qEnvironmentVariable("vornmessageReflow") == "1"),
       placeTimer(new QTimer(this)),
       positionLabel(new QLabel)
 {
@@ -91,7 +92,7 @@ void VornMessage::puttext(QString text)
 void VornMessage::readfile(QString path)
 {
     placeKey.clear();
-    DisplayChoice::showFile(ui->textEdit, path);
+    DisplayChoice::showFile(ui->textEdit, path, reflow);
     if (places.isEnabled() && QFileInfo(path).isFile())
         placeKey = QFileInfo(path).absoluteFilePath();
 }

@@ -49,6 +49,8 @@ private:
     // The places file named by vornmessagePlaces, and the file shown, whose place
     // is kept there: empty for words.
     PlaceBook places;
+    // vornmessageReflow=1: the paragraphs of a file wrapped by hand flow.
+    bool reflow;
     QString placeKey;
     QTimer *placeTimer;
     // On the bar: how far into the text the page is, "47 %".
