@@ -54,6 +54,7 @@ VornMessage::VornMessage(QWidget *parent)
     QScrollBar *bar = ui->textEdit->verticalScrollBar();
     connect(bar, SIGNAL(valueChanged(int)), this, SLOT(showPosition()));
     connect(bar, SIGNAL(rangeChanged(int,int)), this, SLOT(showPosition()));
+    showPosition();
 
     placeTimer->setSingleShot(true);
     placeTimer->setInterval(placeDelayMs);
@@ -144,11 +145,9 @@ void VornMessage::adjustfontsize()
 }
 
 // The share of the text above the page: 0 % at the start, 100 % at the end, and
-// neither in between. Only while the bar shows, so that reading costs nothing.
+// neither in between.
 void VornMessage::showPosition()
 {
-    if (ui->frame->isHidden())
-        return;
     const QScrollBar *bar = ui->textEdit->verticalScrollBar();
     int percent = 0;
     if (bar->maximum() > 0 && bar->value() >= bar->maximum())
@@ -169,7 +168,6 @@ void VornMessage::on_pushButtonClose_clicked()
 void VornMessage::togglemenu()
 {
     ui->frame->setVisible(ui->frame->isHidden());
-    showPosition();
 }
 
 void VornMessage::pageUp()
