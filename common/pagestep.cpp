@@ -104,12 +104,12 @@ QVector<qreal> PageStep::rowTops(const QTextDocument *document, qreal from, qrea
     return tops;
 }
 
-// Half a pixel down: a row whose top is the view's top edge is the row above's
-// bottom edge too.
+// A little below the view's top edge: a row's height may reach a pixel into the
+// next row, so a row whose top is the edge is the row above's bottom edge too.
 int PageStep::topPosition(const QTextEdit *view)
 {
     const QTextDocument *document = view->document();
-    const QPointF point(document->documentMargin() + 1, view->verticalScrollBar()->value() + 0.5);
+    const QPointF point(document->documentMargin() + 1, view->verticalScrollBar()->value() + 1.5);
     return qMax(0, document->documentLayout()->hitTest(point, Qt::FuzzyHit));
 }
 
