@@ -13,6 +13,10 @@
 //   end        a page turn after a jump to the end
 //   zoom       one zoom step (where the program has one)
 //
+// The viewer runs also with its place kept and its paragraphs flowing
+// (vornmessagePlaces, vornmessageReflow=1), and a row gives each figure of that
+// run as a ratio to the plain one.
+//
 // "-" where a program has no such action, ">" where it did not come within the
 // time allowed. Usage: bench_message_files [rounds [program]], the program being
 // one of the names in the table's first column, to measure that one alone. With
@@ -32,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QThread>
+#include <QVector>
 
 #include <algorithm>
 #include <cstdio>
@@ -46,6 +51,7 @@ struct Subject {
     QString name;
     Kind kind;
     QStringList command; // %1 is the file
+    QStringList environment; // NAME=VALUE
 };
 
 struct Figures {
@@ -122,6 +128,8 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
     env.insert("GTK_OVERLAY_SCROLLING", "0");
     env.insert("NO_AT_BRIDGE", "1");
     env.insert("GSETTINGS_BACKEND", "memory");
+    for (const QString &setting : subject.environment)
+        env.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process.setProcessEnvironment(env);
     process.setProgram(command.takeFirst());
     process.setArguments(command);
@@ -290,10 +298,13 @@ int main(int argc, char *argv[])
     }
     const QString self = QCoreApplication::applicationFilePath();
     const QList<Subject> subjects = {
-        {"vornmessage -f", Viewer, {VORNMESSAGE_PATH, "-f", "%1"}},
-        {"yad --text-info", GtkView, {"yad", "--text-info", "--filename=%1", "--width=600", "--height=800"}},
-        {"zenity --text-info", GtkView, {"zenity", "--text-info", "--filename=%1", "--width=600", "--height=800"}},
-        {"bare QTextEdit", QtView, {self, "--bare-textedit", "%1"}},
+        {"vornmessage -f", Viewer, {VORNMESSAGE_PATH, "-f", "%1"}, {}},
+        // The same with its place kept and its paragraphs flowing, as start.sh runs it.
+        {"vornmessage kept+flow", Viewer, {VORNMESSAGE_PATH, "-f", "%1"},
+         {"vornmessagePlaces=" + dir.filePath("places"), "vornmessageReflow=1"}},
+        {"yad --text-info", GtkView, {"yad", "--text-info", "--filename=%1", "--width=600", "--height=800"}, {}},
+        {"zenity --text-info", GtkView, {"zenity", "--text-info", "--filename=%1", "--width=600", "--height=800"}, {}},
+        {"bare QTextEdit", QtView, {self, "--bare-textedit", "%1"}, {}},
     };
 
     Bench bench(&screen);
@@ -301,7 +312,9 @@ int main(int argc, char *argv[])
                 "\">\": not within %.0f s, \"-\": no such action\n", rounds, timeLimit);
     std::printf("%-16s %-20s %8s %8s %9s %8s %8s %8s %8s\n", "file", "program", "ready", "idle",
                 "peak", "wait", "middle", "end", "zoom");
+    QVector<double> plainViewer;
     for (const File &file : files) {
+        plainViewer.clear();
         for (const Subject &subject : subjects) {
             if (argc > 2 && !subject.name.startsWith(QString::fromLocal8Bit(argv[2])))
                 continue;
@@ -311,6 +324,7 @@ int main(int argc, char *argv[])
                 continue;
             }
             std::vector<double> ready, idle, peak, wait, middle, end, zoom;
+            std::vector<double> *figures[] = {&ready, &idle, &peak, &wait, &middle, &end, &zoom};
             for (int round = 0; round < rounds; ++round) {
                 const Figures f = bench.run(subject, file.path, false);
                 const Figures p = bench.run(subject, file.path, true);
@@ -332,6 +346,26 @@ int main(int argc, char *argv[])
                         qPrintable(shown(wait, 1000, " ms")), qPrintable(shown(middle, 1000, " ms")),
                         qPrintable(shown(end, 1000, " ms")), qPrintable(shown(zoom, 1000, " ms")));
             std::fflush(stdout);
+            // The viewer with its place kept and its paragraphs flowing, against
+            // itself without, in this run.
+            if (subject.kind == Viewer) {
+                QVector<double> medians;
+                for (std::vector<double> *values : figures)
+                    medians << median(*values);
+                if (subject.environment.isEmpty()) {
+                    plainViewer = medians;
+                } else if (plainViewer.size() == medians.size()) {
+                    QStringList ratios;
+                    for (int i = 0; i < medians.size(); ++i)
+                        ratios << (medians.at(i) > 0 && plainViewer.at(i) > 0
+                                   ? QString::number(medians.at(i) / plainViewer.at(i), 'f', 2) + "x" : "-");
+                    std::printf("%-16s %-20s %8s %8s %9s %8s %8s %8s %8s\n", qPrintable(file.name), "ratio kept+flow",
+                                qPrintable(ratios.at(0)), qPrintable(ratios.at(1)), qPrintable(ratios.at(2)),
+                                qPrintable(ratios.at(3)), qPrintable(ratios.at(4)), qPrintable(ratios.at(5)),
+                                qPrintable(ratios.at(6)));
+                    std::fflush(stdout);
+                }
+            }
         }
     }
     return 0;

@@ -1,11 +1,14 @@
 #include "programstyle.h"
 
+#include <QGuiApplication>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPalette>
 #include <QPointer>
+#include <QScreen>
 #include <QStyleOptionSlider>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -82,6 +85,19 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
     QProxyStyle::drawComplexControl(control, &rest, painter, widget);
     const QRect slider = subControlRect(control, bar, SC_ScrollBarSlider, widget);
     painter->fillRect(slider, bar->palette.color(QPalette::WindowText));
+}
+
+int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+{
+    const int base = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric != PM_ScrollBarSliderMin)
+        return base;
+    const QScreen *screen = widget && widget->window()->windowHandle()
+            ? widget->window()->windowHandle()->screen() : QGuiApplication::primaryScreen();
+    int least = 24;
+    if (screen && screen->physicalSize().height() > 0)
+        least = qMax(least, qRound(7 * screen->geometry().height() / screen->physicalSize().height()));
+    return qMax(base, least);
 }
 
 void ProgramStyle::polish(QPalette &palette)

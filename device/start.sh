@@ -58,7 +58,10 @@ while :; do
     printf '%s\n' "$record"
     case "$record" in
         Reading)
-            "$dir/vornmessage" -f "$reading_file"
+            # The viewer keeps the reader's place there, and makes the directory;
+            # without a home nothing is kept.
+            state=${XDG_STATE_HOME:-${HOME:+$HOME/.local/state}}
+            vornmessagePlaces=${state:+$state/vorn/places} "$dir/vornmessage" -f "$reading_file"
             carry_on $?
             ;;
         Terminal)

@@ -1,6 +1,7 @@
 #include "accessibleview.h"
 
 #include "filelayout.h"
+#include "pagestep.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -79,7 +80,7 @@ int AccessibleView::cursorPosition() const
 {
     if (const FileLayout *layout = FileLayout::of(view()))
         return layout->firstShownPosition();
-    return view()->cursorForPosition(QPoint(0, 0)).position();
+    return PageStep::topPosition(view());
 }
 
 // The view has no cursor: where reading starts follows the screen.

@@ -15,13 +15,13 @@ void DisplayChoice::showText(QTextEdit *view, const QString &text)
     StringLoader::setText(view, text);
 }
 
-void DisplayChoice::showFile(QTextEdit *view, const QString &path)
+void DisplayChoice::showFile(QTextEdit *view, const QString &path, bool flow)
 {
     if (!QFile::exists(path)) {
         showText(view, "cannot open file: " + path);
         return;
     }
-    FileFeed *feed = FileFeed::open(path);
+    FileFeed *feed = FileFeed::open(path, nullptr, flow);
     if (!feed) {
         showText(view, QString());
         return;
@@ -65,6 +65,6 @@ bool DisplayChoice::richText(const FileFeed *feed, QString *text)
 {
     if (feed->index().size() > richLimit)
         return false;
-    *text = feed->text();
+    *text = feed->unflowedText();
     return TextGuard::isRichText(*text);
 }

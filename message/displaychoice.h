@@ -21,7 +21,8 @@ public:
 
     static void showText(QTextEdit *view, const QString &text);
     // Only a missing file is reported; one that cannot be read shows as empty.
-    static void showFile(QTextEdit *view, const QString &path);
+    // With `flow`, a plain text wrapped by hand shows its paragraphs flowing.
+    static void showFile(QTextEdit *view, const QString &path, bool flow = false);
 
 private slots:
     void fileRead();

@@ -24,7 +24,14 @@ const int sliceMs = 8;
 
 } // namespace
 
-FileFeed *FileFeed::open(const QString &path, QObject *parent)
+namespace {
+
+// The start of a text that tells the width it is wrapped at.
+const int flowSampleBytes = 64 * 1024;
+
+} // namespace
+
+FileFeed *FileFeed::open(const QString &path, QObject *parent, bool flow)
 {
     // Not blocking: a FIFO without a writer would otherwise hold the open call.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -44,6 +51,12 @@ FileFeed *FileFeed::open(const QString &path, QObject *parent)
         signal(SIGTTIN, SIG_IGN);
     }
     FileFeed *feed = new FileFeed(fd, stream, status.st_size, parent);
+    feed->m_flow = flow;
+    if (flow && !stream) {
+        QByteArray sample(int(qMin<qint64>(flowSampleBytes, status.st_size)), Qt::Uninitialized);
+        const ssize_t got = pread(fd, sample.data(), size_t(sample.size()), 0);
+        feed->m_index.setFlowWidth(LineFlow::wrapWidth(sample.constData(), int(qMax<ssize_t>(got, 0))));
+    }
     // Enough for the first page, and to know whether a short file is markup,
     // before the window is shown; the rest follows between events.
     if (!stream)
@@ -131,6 +144,9 @@ void FileFeed::take(const char *data, int size)
             finish();
         return;
     }
+    // A stream's first part tells the width it is wrapped at.
+    if (m_flow && m_kept.isEmpty())
+        m_index.setFlowWidth(LineFlow::wrapWidth(data, qMin(size, flowSampleBytes)));
     int room = int(qMin<qint64>(size, streamLimit - m_kept.size()));
     if (room < size)
         room = int(TextDecoding::completeLength(data, room));
@@ -151,6 +167,7 @@ void FileFeed::take(const char *data, int size)
 void FileFeed::finish()
 {
     m_finished = true;
+    m_index.finish();
     if (m_stream) {
         delete m_notifier;
         m_notifier = nullptr;
@@ -184,6 +201,18 @@ QString FileFeed::text(int segment) const
     const int zero = raw.indexOf('\0');
     if (zero >= 0)
         raw.truncate(zero);
+    // The breaks that go, as the index decided them: the segment starts a paragraph.
+    if (m_index.flowWidth() > 0) {
+        LineFlow flow(m_index.flowWidth(), TextIndex::pieceBytes);
+        LineFlow::Decision decisions[2];
+        for (int i = 0; i < raw.size(); ++i) {
+            const int count = flow.take(raw.at(i), decisions);
+            for (int d = 0; d < count; ++d) {
+                if (!decisions[d].kept)
+                    raw[i - decisions[d].back] = ' ';
+            }
+        }
+    }
     raw.truncate(int(std::remove(raw.begin(), raw.end(), '\r') - raw.begin()));
     if (s.newlineEnd && raw.endsWith('\n'))
         raw.chop(1);
@@ -212,6 +241,16 @@ QString FileFeed::text(int segment) const
             c = QChar::ReplacementCharacter;
     }
     return text;
+}
+
+QString FileFeed::unflowedText() const
+{
+    QByteArray raw = bytes(0, int(qMin<qint64>(m_index.size(), INT_MAX)));
+    const int zero = raw.indexOf('\0');
+    if (zero >= 0)
+        raw.truncate(zero);
+    raw.truncate(int(std::remove(raw.begin(), raw.end(), '\r') - raw.begin()));
+    return TextDecoding::decode(raw);
 }
 
 QString FileFeed::text() const

@@ -28,7 +28,9 @@ public:
 
     // Null when the path cannot be opened for reading. A regular file's first
     // slice is read before this returns.
-    static FileFeed *open(const QString &path, QObject *parent = nullptr);
+    // With `flow`, the paragraphs of a text wrapped by hand flow (LineFlow), at the
+    // width its first bytes show.
+    static FileFeed *open(const QString &path, QObject *parent = nullptr, bool flow = false);
     ~FileFeed() override;
 
     const TextIndex &index() const { return m_index; }
@@ -39,6 +41,8 @@ public:
     QString text(int segment) const;
     // The whole text, for texts small enough to hold.
     QString text() const;
+    // The same as the file holds it, its line breaks all there.
+    QString unflowedText() const;
 
 signals:
     // Segments from `first` on are new or have grown.
@@ -61,6 +65,7 @@ private:
     bool m_stream;
     qint64 m_size;
     bool m_finished = false;
+    bool m_flow = false;
     TextIndex m_index;
     QByteArray m_kept;
     QTimer *m_timer = nullptr;

@@ -1,6 +1,7 @@
 #include "filelayout.h"
 
 #include "filefeed.h"
+#include "pagestep.h"
 
 #include <QAccessible>
 #include <QElapsedTimer>
@@ -95,6 +96,65 @@ QString FileLayout::paragraphAt(qint64 y) const
 int FileLayout::firstShownPosition() const
 {
     return m_first < 0 ? 0 : positionAt(qBound(top(m_first), qint64(m_bar->value()), top(m_last) - 1));
+}
+
+qint64 FileLayout::paragraphsBefore(int segment) const
+{
+    qint64 paragraphs = 0;
+    for (int i = 0; i < segment; ++i)
+        paragraphs += m_feed->index().at(i).blocks;
+    return paragraphs;
+}
+
+bool FileLayout::topPlace(qint64 *paragraph, int *character) const
+{
+    if (m_first < 0)
+        return false;
+    *paragraph = 0;
+    *character = 0;
+    if (m_bar->value() == 0)
+        return true;
+    const int position = firstShownPosition();
+    const QTextBlock block = m_window->findBlock(position);
+    *paragraph = paragraphsBefore(m_first) + block.blockNumber();
+    *character = position - block.position();
+    return true;
+}
+
+void FileLayout::setStartPlace(qint64 paragraph, int character)
+{
+    m_wantedParagraph = paragraph > 0 || character > 0 ? paragraph : -1;
+    m_wantedCharacter = character;
+    if (m_wantedParagraph >= 0 && m_view && document()->pageSize().width() > 0)
+        relayout();
+}
+
+int FileLayout::wantedSegment(int *block) const
+{
+    const TextIndex &index = m_feed->index();
+    qint64 first = 0;
+    for (int i = 0; i < index.count(); ++i) {
+        const int blocks = index.at(i).blocks;
+        // The last paragraph of a text still being read may still grow.
+        const bool last = i == index.count() - 1 && !m_feed->isFinished();
+        if (m_wantedParagraph < first + blocks - (last ? 1 : 0)) {
+            *block = int(m_wantedParagraph - first);
+            return i;
+        }
+        first += blocks;
+    }
+    return -1;
+}
+
+QVector<qreal> FileLayout::rowTops(qreal from, qreal to) const
+{
+    if (m_first < 0)
+        return {};
+    const qreal shift = m_tops.at(m_first);
+    QVector<qreal> tops = PageStep::rowTops(m_window, from - shift, to - shift);
+    for (qreal &top : tops)
+        top += shift;
+    return tops;
 }
 
 // The start of the row of the window that lies at a height of the whole text.
@@ -204,8 +264,19 @@ void FileLayout::relayout()
 
     m_pendingSegment = -1;
     qint64 target = 0;
+    int wantedBlock = -1;
+    if (anchor < 0 && m_wantedParagraph >= 0) {
+        // Forgotten once the bar is there, or when the text ends before it.
+        anchor = wantedSegment(&wantedBlock);
+        if (anchor < 0 && m_feed->isFinished())
+            m_wantedParagraph = -1;
+    }
     if (anchor >= 0) {
         buildWindow(anchor, anchor + 1);
+        if (wantedBlock >= 0) {
+            const QTextBlock block = m_window->findBlockByNumber(wantedBlock);
+            anchorPosition = block.position() + qMin(m_wantedCharacter, block.length() - 1);
+        }
         const QTextBlock block = m_window->findBlock(anchorPosition);
         const QTextLine line = block.layout()->lineForTextPosition(anchorPosition - block.position());
         m_pendingSegment = anchor;
@@ -225,8 +296,12 @@ void FileLayout::relayout()
     m_busy = true;
     emit documentSizeChanged(documentSize());
     m_busy = busy;
-    if (generation != m_generation)
+    if (generation != m_generation) {
+        // The bar came or went meanwhile and the view was laid out again, within
+        // this call: the value that layout waits for is placed now.
+        scrolled();
         return;
+    }
     scrolled();
     startMeasuring();
     m_view->viewport()->update();
@@ -250,6 +325,8 @@ void FileLayout::scrolled()
                     || m_bar->maximum() == qMax<qint64>(0, totalHeight() - viewportHeight())) {
                 m_pending = false;
                 setValue(value);
+                if (m_bar->value() == value && value > 0)
+                    m_wantedParagraph = -1;
             }
         }
         const int vh = viewportHeight();
@@ -292,13 +369,20 @@ void FileLayout::grown(int first)
     if (m_last > first)
         m_first = m_last = -1;
     updatePositions();
-    const int generation = m_generation;
+    if (m_wantedParagraph >= 0 && m_bar->value() > 0) {
+        m_wantedParagraph = -1;
+    } else if (m_wantedParagraph >= 0 && document()->pageSize().width() > 0) {
+        int block = 0;
+        if (wantedSegment(&block) >= 0 || m_feed->isFinished()) {
+            relayout();
+            return;
+        }
+    }
     const bool busy = m_busy;
     m_busy = true;
     emit documentSizeChanged(documentSize());
     m_busy = busy;
-    if (generation == m_generation)
-        scrolled();
+    scrolled();
 }
 
 void FileLayout::finished()
@@ -348,8 +432,7 @@ void FileLayout::measureSome()
     if (generation == m_generation && value > 0 && !m_pending)
         setValue(top(anchor) + offset);
     m_busy = false;
-    if (generation == m_generation)
-        scrolled();
+    scrolled();
 }
 
 void FileLayout::buildWindow(int first, int last)

@@ -1,6 +1,8 @@
 #ifndef FILELAYOUT_H
 #define FILELAYOUT_H
 
+#include "textrows.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QVector>
 
@@ -22,9 +24,10 @@ class FileFeed;
 // laying out finds a segment above the screen taller or shorter than counted, the
 // bar moves by as much, so that the text on the screen stays in place. When the
 // font or the width changes, the line at the top of the screen stays at the top.
-class FileLayout : public QAbstractTextDocumentLayout
+class FileLayout : public QAbstractTextDocumentLayout, public TextRows
 {
     Q_OBJECT
+    Q_INTERFACES(TextRows)
 
 public:
     static constexpr qint64 exactLimit = 128 * 1024;
@@ -46,6 +49,16 @@ public:
     const QTextDocument *windowDocument() const { return m_first < 0 ? nullptr : m_window; }
     qreal windowTop() const { return m_first < 0 ? 0 : qreal(m_tops.at(m_first)); }
     int firstShownPosition() const;
+
+    // The place of the screen's first row in the text: a paragraph of the text
+    // and a character in it; false while nothing is laid out.
+    bool topPlace(qint64 *paragraph, int *character) const;
+    // Opens the text at a place, once the text is read that far; a place beyond
+    // the end of the text opens at its start. Paging meanwhile forgets it.
+    void setStartPlace(qint64 paragraph, int character);
+
+    // Rows are known where the text is laid out: the screen and its neighbours.
+    QVector<qreal> rowTops(qreal from, qreal to) const override;
 
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
@@ -71,6 +84,10 @@ private:
     void measure(QTextDocument *target, int first, int last);
     void placeAround(qint64 value);
     int segmentAt(qint64 y) const;
+    qint64 paragraphsBefore(int segment) const;
+    // The segment that holds the wanted start place, and the paragraph in it; -1
+    // while it is not read yet.
+    int wantedSegment(int *block) const;
     int positionAt(qint64 y) const;
     qint64 top(int segment) const;
     int height(int segment) const;
@@ -100,6 +117,8 @@ private:
     int m_pendingSegment = -1;
     qint64 m_pendingOffset = 0;
     int m_generation = 0;
+    qint64 m_wantedParagraph = -1;
+    int m_wantedCharacter = 0;
     bool m_busy = false;       // placing the window; calls meanwhile only ask for another round
     bool m_again = false;
 };

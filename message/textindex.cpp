@@ -4,10 +4,17 @@
 
 #include <cstring>
 
+void TextIndex::setFlowWidth(int width)
+{
+    m_flow = LineFlow(width, pieceBytes);
+}
+
 int TextIndex::add(const char *data, int size)
 {
     if (m_ended)
         return 0;
+    if (m_flow.width() > 0)
+        return addFlowing(data, size);
     const char *p = data;
     const char *end = data + size;
     if (const void *zero = std::memchr(data, 0, size)) {
@@ -39,6 +46,62 @@ int TextIndex::add(const char *data, int size)
             close(true);
     }
     return int(end - data);
+}
+
+// A byte at a time: a line feed is a paragraph's end only once what follows it
+// has decided that it stays.
+int TextIndex::addFlowing(const char *data, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == 0) {
+            m_ended = true;
+            finish();
+            return i;
+        }
+        if (m_lineBytes == pieceBytes && c != '\n') {
+            const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+            const int carried = continues ? int(m_recentBytes - TextDecoding::completeLength(m_recent, m_recentBytes)) : 0;
+            close(false, carried);
+            // The next segment is read back from its own start.
+            m_flow.reset();
+            LineFlow::Decision none[2];
+            for (int k = m_recentBytes - carried; k < m_recentBytes; ++k)
+                m_flow.take(m_recent[k], none);
+        }
+        ++m_tail.bytes;
+        if (c == '\n') {
+            m_lineBytes = 0;
+            m_recentBytes = 0;
+        } else {
+            ++m_lineBytes;
+            remember(&c, 1);
+        }
+        LineFlow::Decision decisions[2];
+        const int count = m_flow.take(c, decisions);
+        for (int d = 0; d < count; ++d)
+            take(decisions[d]);
+    }
+    return size;
+}
+
+void TextIndex::take(const LineFlow::Decision &decision)
+{
+    if (!decision.kept)
+        return;
+    ++m_tail.blocks;
+    if (m_tail.blocks > segmentBlocks || m_tail.bytes >= segmentBytes) {
+        const int lineBytes = m_lineBytes;
+        close(true, decision.back);
+        m_lineBytes = lineBytes;
+    }
+}
+
+void TextIndex::finish()
+{
+    LineFlow::Decision decision;
+    if (m_flow.width() > 0 && m_flow.finish(&decision))
+        take(decision);
 }
 
 void TextIndex::remember(const char *data, int size)

@@ -1,6 +1,8 @@
 #ifndef TEXTINDEX_H
 #define TEXTINDEX_H
 
+#include "lineflow.h"
+
 #include <QVector>
 #include <QtGlobal>
 
@@ -29,9 +31,15 @@ public:
         bool newlineEnd = false; // the closing line feed is dropped when shown
     };
 
+    // Paragraphs that flow (LineFlow) in a text wrapped at `width`, if not 0;
+    // before the first bytes. Segments then end only at breaks that stay.
+    void setFlowWidth(int width);
+    int flowWidth() const { return m_flow.width(); }
     // Takes the next bytes of the text and returns how many it took: all of them
     // unless a zero byte ended the text.
     int add(const char *data, int size);
+    // No more bytes come: a line feed still undecided stays.
+    void finish();
     bool isEnded() const { return m_ended; }
     qint64 size() const { return m_tail.start + m_tail.bytes; }
 
@@ -42,6 +50,8 @@ public:
     const Segment &at(int i) const { return i < m_segments.size() ? m_segments.at(i) : m_tail; }
 
 private:
+    int addFlowing(const char *data, int size);
+    void take(const LineFlow::Decision &decision);
     void close(bool atNewline, int carried = 0);
     void remember(const char *data, int size);
 
@@ -52,6 +62,7 @@ private:
     char m_recent[3] = {};
     int m_recentBytes = 0;
     bool m_ended = false;
+    LineFlow m_flow{0, pieceBytes};
 };
 
 #endif

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "placebook.h"
+
+class QLabel;
+class QTimer;
 class Ui_VornMessage;
 
 // The viewer: one text full-screen, the words of the command line or a file's
@@ -34,9 +38,23 @@ private slots:
     void pageDown();
     void on_pushButtonZoomOut_clicked();
     void on_pushButtonZoomIn_clicked();
+    void keepPlace();
+    void showPosition();
 
 private:
+    PlaceBook::Place shownPlace() const;
+    void showPlace(PlaceBook::Place place);
+
     Ui_VornMessage *ui;
+    // The places file named by vornmessagePlaces, and the file shown, whose place
+    // is kept there: empty for words.
+    PlaceBook places;
+    // vornmessageReflow=1: the paragraphs of a file wrapped by hand flow.
+    bool reflow;
+    QString placeKey;
+    QTimer *placeTimer;
+    // On the bar: how far into the text the page is, "47 %".
+    QLabel *positionLabel;
 };
 
 #endif

@@ -2,6 +2,7 @@
 // file small enough shows screen for screen what the whole document would, zoom
 // keeps the line at the top, and a large file pages through the whole text.
 #include "filefeed.h"
+#include "rowpaging.h"
 #include "viewertest.h"
 
 #include <QtTest>
@@ -114,7 +115,7 @@ void tst_FileLayout::largeFile()
     QVERIFY(viewer.layout()->windowBlockCount() < 2000);
     QVERIFY2(bar->maximum() > lines * 25, qPrintable(QString::number(bar->maximum())));
 
-    const int move = bar->pageStep() - 2 * bar->singleStep();
+    const int move = RowPaging::expected(viewer.view, 0, true);
     viewer.tap(500);
     QCOMPARE(bar->value(), move);
     QCOMPARE(viewer.layout()->paragraphAt(10), QString("line 0000001 of a long file"));
@@ -132,15 +133,21 @@ void tst_FileLayout::largeFile()
     const int number = middle.mid(5, 7).toInt();
     QVERIFY2(qAbs(number - lines / 2) < lines / 100, qPrintable(middle));
 
-    // Paging from the middle moves by a page less two steps, back and forth.
-    const int at = bar->value();
+    // Paging from the middle moves by whole rows, back and forth.
+    const int at = RowPaging::expected(viewer.view, bar->value(), true);
     viewer.tap(500);
+    QCOMPARE(bar->value(), at);
+    const int further = RowPaging::expected(viewer.view, at, true);
     viewer.tap(500);
-    QCOMPARE(bar->value(), at + 2 * move);
-    viewer.tap(0);
+    QCOMPARE(bar->value(), further);
+    QVERIFY(further > at);
     viewer.tap(0);
     QCOMPARE(bar->value(), at);
-    QCOMPARE(viewer.layout()->paragraphAt(at + 10), middle);
+    const QString back = viewer.layout()->paragraphAt(at + 1);
+    viewer.tap(0);
+    viewer.tap(500);
+    QCOMPARE(bar->value(), at);
+    QCOMPARE(viewer.layout()->paragraphAt(at + 1), back);
 }
 
 // Deep in a text, a zoom step keeps the line at the top of the screen there.

@@ -1,5 +1,6 @@
 // The viewer's window in process: where the text comes from, the tap zones, the
 // button bar, the start font, zoom, paging and close.
+#include "rowpaging.h"
 #include "viewertest.h"
 
 #include <QtTest>
@@ -463,17 +464,18 @@ void tst_VornMessage::paging()
     QScrollBar *bar = viewer.bar();
     QTRY_VERIFY(bar->maximum() > 3 * bar->pageStep());
     const int pageStep = bar->pageStep();
-    const int move = pageStep - 2 * bar->singleStep();
+    const int move = RowPaging::expected(viewer.view, 0, true);
     QVERIFY(move > 0);
 
     viewer.tap(100);
     QCOMPARE(bar->value(), 0);
     viewer.tap(500);
     QCOMPARE(bar->value(), move);
+    const int second = RowPaging::expected(viewer.view, move, true);
     viewer.tap(500);
-    QCOMPARE(bar->value(), 2 * move);
+    QCOMPARE(bar->value(), second);
     viewer.tap(0);
-    QCOMPARE(bar->value(), move);
+    QCOMPARE(bar->value(), RowPaging::expected(viewer.view, second, false));
     QCOMPARE(bar->pageStep(), pageStep);
 
     // Two line steps of one page are still shown on the next.
@@ -513,7 +515,7 @@ void tst_VornMessage::doubleTapPagesTwice()
     viewer.window.adjustfontsize();
     QScrollBar *bar = viewer.bar();
     QTRY_VERIFY(bar->maximum() > 3 * bar->pageStep());
-    const int move = bar->pageStep() - 2 * bar->singleStep();
+    const int twice = RowPaging::expected(viewer.view, RowPaging::expected(viewer.view, 0, true), true);
 
     QWidget *viewport = viewer.view->viewport();
     const QPointF at(500, 100);
@@ -523,7 +525,7 @@ void tst_VornMessage::doubleTapPagesTwice()
         QMouseEvent event(type, at, Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(viewport, &event);
     }
-    QCOMPARE(bar->value(), 2 * move);
+    QCOMPARE(bar->value(), twice);
     QVERIFY(!viewer.view->textCursor().hasSelection());
 }
 

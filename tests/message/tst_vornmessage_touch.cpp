@@ -1,5 +1,6 @@
 // The viewer's window tapped by a finger, in process: the three zones of the text
 // view and the buttons of the bar give by touch what they give by the mouse.
+#include "rowpaging.h"
 #include "touchtap.h"
 #include "vornmessage.h"
 
@@ -97,10 +98,12 @@ void tst_VornMessageTouch::zones()
     QScrollBar *bar = view()->verticalScrollBar();
     const int middle = bar->maximum() / 2;
     bar->setValue(middle);
-    const int page = bar->pageStep() - 2 * bar->singleStep();
+    int expected = middle;
+    for (int i = 0; i < qAbs(scroll); ++i)
+        expected = RowPaging::expected(view(), expected, scroll > 0);
     for (double x : taps)
         QVERIFY(tapView(input, x));
-    QCOMPARE(bar->value(), middle + scroll * page);
+    QCOMPARE(bar->value(), expected);
     QCOMPARE(frame()->isVisible(), barShown);
 }
 

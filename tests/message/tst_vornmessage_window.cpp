@@ -5,6 +5,7 @@
 #include "bigtext.h"
 #include "mytextedit.h"
 #include "programrun.h"
+#include "rowpaging.h"
 #include "screenimage.h"
 #include "viewerbar.h"
 #include "vornmessage.h"
@@ -87,7 +88,7 @@ bool tst_VornMessageWindow::expectedPictures(QList<Step> *steps, QList<QImage> *
     if (QTest::currentTestFailed())
         return false;
 
-    const int move = bar->pageStep() - 2 * bar->singleStep();
+    const int move = RowPaging::expected(view, 0, true);
     const int width = screen->size().width();
     const int middleY = screen->size().height() / 2;
     const int startSize = view->font().pixelSize();
@@ -173,10 +174,11 @@ void tst_VornMessageWindow::quickTapsAreTwoTaps()
         QScrollBar *bar = window.findChild<MyTextEdit *>("textEdit")->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         first = ScreenImage::shown(&window);
-        const int move = bar->pageStep() - 2 * bar->singleStep();
+        const QTextEdit *view = window.findChild<MyTextEdit *>("textEdit");
+        const int twice = RowPaging::expected(view, RowPaging::expected(view, 0, true), true);
         QMetaObject::invokeMethod(&window, "pageDown");
         QMetaObject::invokeMethod(&window, "pageDown");
-        QCOMPARE(bar->value(), 2 * move);
+        QCOMPARE(bar->value(), twice);
         expected = ScreenImage::shown(&window);
     }
     // The program's window, not this one, is measured next.

@@ -7,6 +7,7 @@
 #include "terminaltest.h"
 
 #include "processtable.h"
+#include "rowpaging.h"
 
 #include "button.h"
 #include "cappedchannel.h"
@@ -251,7 +252,6 @@ void tst_VNTerminal::paging()
     QScrollBar *bar = view()->verticalScrollBar();
     QTRY_VERIFY(bar->maximum() > 3 * bar->pageStep());
     const int pageStep = bar->pageStep();
-    const int step = pageStep - 2 * bar->singleStep();
     const QPoint left(10, 100);
     const QPoint right(view()->viewport()->width() - 10, 100);
 
@@ -262,19 +262,23 @@ void tst_VNTerminal::paging()
     for (int i = 0; i < 200 && bar->value() > 0; ++i) {
         const int before = bar->value();
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
-        QCOMPARE(bar->value(), qMax(0, before - step));
+        QCOMPARE(bar->value(), RowPaging::expected(view(), before, false));
     }
     QCOMPARE(bar->value(), 0);
 
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
     QCOMPARE(bar->value(), 0);
+    // A page less two steps, to the top of a whole row.
+    const int first = RowPaging::expected(view(), 0, true);
+    QVERIFY(first > 0);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, right);
-    QCOMPARE(bar->value(), step);
+    QCOMPARE(bar->value(), first);
     QCOMPARE(bar->pageStep(), pageStep);
+    const int second = RowPaging::expected(view(), first, true);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, right);
-    QCOMPARE(bar->value(), 2 * step);
+    QCOMPARE(bar->value(), second);
     QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, left);
-    QCOMPARE(bar->value(), step);
+    QCOMPARE(bar->value(), RowPaging::expected(view(), second, false));
     for (int i = 0; i < 200 && bar->value() < bar->maximum(); ++i)
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, right);
     QCOMPARE(bar->value(), bar->maximum());

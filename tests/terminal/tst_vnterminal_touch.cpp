@@ -217,7 +217,7 @@ void tst_VNTerminalTouch::outputZones_data()
 {
     QTest::addColumn<TouchTap::Input>("input");
     QTest::addColumn<QPointF>("where");
-    QTest::addColumn<int>("scroll"); // -1 up, 0 unchanged, 1 down
+    QTest::addColumn<int>("scroll"); // -1 up, 1 down, 0 the top line kept
     QTest::addColumn<int>("pixelSize");
 
     auto zone = [](QPointF where, int scroll, int pixelSize) {
@@ -246,11 +246,16 @@ void tst_VNTerminalTouch::outputZones()
     QTRY_VERIFY(bar->maximum() > 0);
     const int middle = bar->maximum() / 2;
     bar->setValue(middle);
+    const int topLine = view()->cursorForPosition(QPoint(0, 0)).blockNumber();
 
     QWidget *viewport = view()->viewport();
     const QPoint pos(int(where.x() * viewport->width()), int(where.y() * viewport->height()));
     QVERIFY(TouchTap::tap(input, viewport, pos));
-    QCOMPARE(bar->value() > middle ? 1 : bar->value() < middle ? -1 : 0, scroll);
+    // Zoom: the line at the top, cut or not, is the whole first line.
+    if (scroll == 0)
+        QCOMPARE(view()->cursorForPosition(QPoint(0, 1)).blockNumber(), topLine);
+    else
+        QCOMPARE(bar->value() > middle ? 1 : bar->value() < middle ? -1 : 0, scroll);
     QCOMPARE(view()->font().pixelSize(), pixelSize);
 }
 

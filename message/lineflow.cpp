@@ -1,0 +1,110 @@
+#include "lineflow.h"
+
+#include <QVector>
+
+#include <algorithm>
+
+namespace {
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// A byte that begins a character: neither the rest of a UTF-8 sequence nor the
+// carriage return of a CR LF line end.
+bool beginsCharacter(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80 && c != '\r';
+}
+
+} // namespace
+
+// The length that a twentieth of the lines reach, if most lines come close to it.
+int LineFlow::wrapWidth(const char *data, int size)
+{
+    QVector<int> lengths;
+    int length = 0;
+    bool ink = false;
+    for (int i = 0; i < size && lengths.size() < 4000; ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            if (ink)
+                lengths.append(length);
+            length = 0;
+            ink = false;
+        } else if (beginsCharacter(c)) {
+            ++length;
+            ink = ink || !isSpace(c);
+        }
+    }
+    if (lengths.size() < 10)
+        return 0;
+    std::sort(lengths.begin(), lengths.end(), std::greater<int>());
+    const int width = lengths.at(qMax(3, int(lengths.size() / 20)) - 1);
+    const int nearlyFull = int(std::count_if(lengths.cbegin(), lengths.cend(),
+                                             [width](int l) { return l >= width - 12; }));
+    if (width < 30 || width > 160 || nearlyFull < lengths.size() / 3)
+        return 0;
+    return width;
+}
+
+LineFlow::LineFlow(int width, int bound)
+    : m_width(width),
+      m_bound(bound)
+{
+}
+
+void LineFlow::reset()
+{
+    *this = LineFlow(m_width, m_bound);
+}
+
+LineFlow::Decision LineFlow::decide(bool kept)
+{
+    m_pending = false;
+    kept = kept || m_flowBytes - m_back >= m_bound;
+    if (kept)
+        m_flowBytes = m_back;
+    return {kept, m_back};
+}
+
+int LineFlow::take(char c, Decision *decisions)
+{
+    int count = 0;
+    ++m_flowBytes;
+    if (m_pending) {
+        ++m_back;
+        if (m_word == 0 && (c == '\n' || isSpace(c)))
+            decisions[count++] = decide(true);
+        else if (c == '\n' || isSpace(c))
+            decisions[count++] = decide(m_pendingLength + 1 + m_word <= m_width);
+        else if (beginsCharacter(c) && m_pendingLength + 1 + ++m_word > m_width)
+            decisions[count++] = decide(false);
+    }
+    if (c == '\n') {
+        if (!m_ink) {
+            m_back = 0;
+            decisions[count++] = decide(true);
+        } else {
+            m_pending = true;
+            m_pendingLength = m_line;
+            m_back = 0;
+            m_word = 0;
+        }
+        m_line = 0;
+        m_ink = false;
+    } else if (beginsCharacter(c)) {
+        ++m_line;
+        m_ink = m_ink || !isSpace(c);
+    }
+    return count;
+}
+
+bool LineFlow::finish(Decision *decision)
+{
+    if (!m_pending)
+        return false;
+    *decision = decide(true);
+    return true;
+}

@@ -1,0 +1,109 @@
+// The real viewer keeping its place: killed a few seconds after its page turns,
+// it opens at that page again; a places file that is a directory costs one line
+// on standard error and nothing else.
+#include "programrun.h"
+#include "remotecontrol.h"
+#include "viewerbar.h"
+
+#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+class tst_VornMessageKeep : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void killedAfterTurns();
+    void placesFileIsADirectory();
+
+private:
+    QProcessEnvironment environment(RemoteControl *remote, const QString &places) const;
+
+    QTemporaryDir dir;
+    QString book;
+};
+
+void tst_VornMessageKeep::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    book = dir.filePath("book.txt");
+    QFile file(book);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int p = 0; p < 200; ++p) {
+        file.write("Paragraph " + QByteArray::number(p) + " of a book wrapped by hand, its\n"
+                   "lines ending where the author pressed the return key.\n\n");
+    }
+}
+
+QProcessEnvironment tst_VornMessageKeep::environment(RemoteControl *remote, const QString &places) const
+{
+    QProcessEnvironment environment = ProgramRun::offscreenEnvironment();
+    remote->addTo(&environment);
+    environment.insert("vornmessagePlaces", places);
+    return environment;
+}
+
+void tst_VornMessageKeep::killedAfterTurns()
+{
+    const QString places = dir.filePath("state/places");
+    RemoteControl remote(dir.path());
+    QVERIFY(remote.open());
+    QImage page;
+    {
+        ProgramRun run(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
+        QVERIFY(run.start());
+        page = remote.waitForChange();
+        QVERIFY(!page.isNull());
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(remote.tap(QPoint(page.width() * 5 / 6, page.height() / 2)));
+            page = remote.waitForChange(page);
+            QVERIFY(!page.isNull());
+        }
+        // Kept a moment after the last turn; then the power goes.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(places), 10000 * ProgramRun::timeoutScale());
+        run.process().kill();
+        QVERIFY(run.process().waitForFinished());
+    }
+    ProgramRun again(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
+    QVERIFY(again.start());
+    QCOMPARE(remote.waitForChange(), page);
+    again.process().kill();
+    QVERIFY(again.process().waitForFinished());
+}
+
+void tst_VornMessageKeep::placesFileIsADirectory()
+{
+    const QString places = dir.filePath("directory");
+    QVERIFY(QDir().mkpath(places));
+    RemoteControl remote(dir.path());
+    QVERIFY(remote.open());
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
+    QVERIFY(run.start());
+    const QImage page = remote.waitForChange();
+    QVERIFY(!page.isNull());
+    QVERIFY(remote.tap(QPoint(page.width() * 5 / 6, page.height() / 2)));
+    const QImage turned = remote.waitForChange(page);
+    QVERIFY(!turned.isNull());
+    // Closed: the place is kept, or not, once more.
+    ViewerBar bar;
+    QVERIFY(bar.measure());
+    QVERIFY(remote.tap(QPoint(page.width() / 2, page.height() / 2)));
+    QVERIFY(!remote.waitForChange(turned).isNull());
+    QVERIFY(remote.tap(bar.closeButton));
+    QVERIFY(run.finish());
+    QCOMPARE(run.exitCode(), 0);
+    // The viewer's own lines; the offscreen platform and the toolkit add theirs.
+    QByteArrayList own;
+    for (const QByteArray &line : run.standardError().split('\n')) {
+        if (line.startsWith("vornmessage"))
+            own << line;
+    }
+    QCOMPARE(own.size(), 1);
+    QVERIFY2(own.first().contains("is a directory"), own.first().constData());
+}
+
+QTEST_MAIN(tst_VornMessageKeep)
+#include "tst_vornmessage_keep.moc"
