@@ -38,16 +38,28 @@ void tst_TextGuard::markupFits_data()
     QTest::newRow("a table of 100 rows") << "<table>" + QString("<tr><td>a<td>b").repeated(100) + "</table>" << true;
     QTest::newRow("three tables nested") << cell.repeated(3) + "x" << true;
     QTest::newRow("closed tables side by side")
-            << QString("<table><tr><td>x</td></tr></table>").repeated(1000) << true;
-    QTest::newRow("10,000 open paragraphs") << QString("<p>line").repeated(10000) << true;
-    QTest::newRow("10,000 open list items") << "<ul>" + QString("<li>item").repeated(10000) << true;
+            << QString("<table><tr><td>x</td></tr></table>").repeated(300) << true;
+    QTest::newRow("1,000 open paragraphs") << QString("<p>line").repeated(1000) << true;
+    QTest::newRow("1,000 open list items") << "<ul>" + QString("<li>item").repeated(1000) << true;
     QTest::newRow("deep markup in a comment") << "<!-- " + cell.repeated(100) + " -->x" << true;
     QTest::newRow("a \">\" in a quoted value") << "<b title=\">\">" + QString("<br>").repeated(100) << true;
+    QTest::newRow("100 bold elements nested") << QString("<b>").repeated(100) + "x" << true;
+    QTest::newRow("a style block") << "<style>b { color: red } i, u { color: blue }</style><b>x</b><i>y</i>" << true;
     QTest::newRow("25 tables nested") << cell.repeated(25) + "x" << false;
     QTest::newRow("8000 tables nested") << cell.repeated(8000) << false;
     QTest::newRow("8 tables around 64 KiB") << cell.repeated(8) + QString(65536, 'x') << false;
-    QTest::newRow("100 bold elements nested") << QString("<b>").repeated(100) + "x" << false;
-    QTest::newRow("100 spaced tags nested") << QString("< span >").repeated(100) + "x" << false;
+    // Forms of tag that a parser of its own read otherwise than the toolkit.
+    QTest::newRow("20 tables nested, values with \"/\"")
+            << "<b>x</b>" + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(20) + "x" << false;
+    QTest::newRow("20 tables nested, quoted attribute names")
+            << "<b>x</b>" + QString("<table \"></table>\" border=1><tr><td>").repeated(20) + "x" << false;
+    QTest::newRow("20 tables nested, spaced tags") << QString("< table >< tr >< td >").repeated(20) + "x" << false;
+    QTest::newRow("10,000 open list items") << "<ul>" + QString("<li>item").repeated(10000) << false;
+    QTest::newRow("a table of a million columns") << "<table><tr><td colspan=1000000>x</table>" << false;
+    QTest::newRow("300 images") << QString("<img src=n>").repeated(300) << false;
+    QTest::newRow("1,000 style rules over 1,000 elements")
+            << "<style>" + QString(".c { color: red }").repeated(1000) + "</style>"
+               + QString("<span class=c>x</span>").repeated(1000) << false;
 }
 
 void tst_TextGuard::markupFits()
@@ -87,7 +99,7 @@ void tst_TextGuard::resources()
     picture.fill(Qt::red);
     QVERIFY(picture.save(path("small.png"), "png"));
     QVERIFY(QImage(5000, 5000, QImage::Format_Mono).save(path("huge.png"), "png"));
-    QVERIFY(QFileInfo(path("huge.png")).size() < GuardedDocument::maxFileSize);
+    QVERIFY(QFileInfo(path("huge.png")).size() < GuardedDocument::maxResourceBytes);
     QVERIFY(mkfifo(QFile::encodeName(path("fifo")).constData(), 0600) == 0);
     QFile big(path("big.png"));
     QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(5 << 20));
@@ -165,7 +177,7 @@ void tst_TextGuard::appendKeepsParagraphs()
     QTextEdit view;
     TextGuard::append(&view, "first");
     TextGuard::append(&view, "<b>second</b>");
-    const QString deep = QString("<b>").repeated(100) + "third";
+    const QString deep = QString("<table><tr><td>").repeated(25) + "third";
     TextGuard::append(&view, deep);
     QCOMPARE(view.toPlainText(), "first\nsecond\n" + deep);
     QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
