@@ -7,7 +7,10 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImageWriter>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <sys/stat.h>
@@ -25,6 +28,15 @@ private slots:
     void harmlessMarkupAsBefore();
     void deepMarkupShownAsWritten();
     void appendKeepsParagraphs();
+    void harmlessAppendAsBefore_data();
+    void harmlessAppendAsBefore();
+    void lengthsClampedToTheScreen_data();
+    void lengthsClampedToTheScreen();
+    void imagesShareOneBudget();
+    void styleSheetsNotLoaded_data();
+    void styleSheetsNotLoaded();
+    void noBreakSpacesInWords_data();
+    void noBreakSpacesInWords();
 };
 
 void tst_TextGuard::markupFits_data()
@@ -183,6 +195,177 @@ void tst_TextGuard::appendKeepsParagraphs()
     QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     TextGuard::append(&view, QString(TextGuard::maxWordWrappedRun + 1, 'x'));
     QCOMPARE(view.wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+void tst_TextGuard::harmlessAppendAsBefore_data()
+{
+    harmlessMarkupAsBefore_data();
+}
+
+// The chooser's information text: appended pieces look as the toolkit's own.
+void tst_TextGuard::harmlessAppendAsBefore()
+{
+    QFETCH(QString, text);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(dir.filePath("small.png"), "png"));
+    text.replace("PNG", dir.filePath("small.png"));
+
+    QTextEdit toolkit;
+    toolkit.append("first");
+    toolkit.append(text);
+    QTextEdit guarded;
+    TextGuard::append(&guarded, "first");
+    TextGuard::append(&guarded, text);
+    for (QTextEdit *view : {&toolkit, &guarded}) {
+        view->resize(400, 300);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    QCOMPARE(guarded.grab().toImage(), toolkit.grab().toImage());
+}
+
+void tst_TextGuard::lengthsClampedToTheScreen_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("margin") << "<p style=\"margin:10000000px\">x</p>";
+    QTest::newRow("negative margin") << "<p style=\"margin:-10000000px\">x</p>";
+    QTest::newRow("cellpadding") << "<table cellpadding=2147483647><tr><td>x</td></tr></table>";
+    QTest::newRow("cellspacing") << "<table cellspacing=2147483647><tr><td>x</td></tr></table>";
+    QTest::newRow("table border") << "<table border=2147483647><tr><td>x</td></tr></table>";
+    QTest::newRow("cell padding") << "<table><tr><td style=\"padding:10000000px\">x</td></tr></table>";
+    QTest::newRow("table width") << "<table width=10000000><tr><td>x</td></tr></table>";
+    QTest::newRow("column width") << "<table><tr><td width=10000000>x</td></tr></table>";
+    QTest::newRow("body margin") << "<body style=\"margin:10000000px\">x</body>";
+    QTest::newRow("text indent") << "<p style=\"text-indent:10000000px\">x</p>";
+    QTest::newRow("block indent") << "<p style=\"-qt-block-indent:10000000\">x</p>";
+    QTest::newRow("list indent") << "<ul style=\"-qt-list-indent:10000000\"><li>x</li></ul>";
+    QTest::newRow("line height") << "<p style=\"line-height:10000000px\">x<br>y</p>";
+    QTest::newRow("line height in percent") << "<p style=\"line-height:10000000%\">x<br>y</p>";
+    QTest::newRow("font size in pixels") << "<p style=\"font-size:10000000px\">x</p>";
+    QTest::newRow("font size in points") << "<p style=\"font-size:10000000pt\">x</p>";
+    QTest::newRow("letter spacing") << "<p style=\"letter-spacing:10000000px\">xy</p>";
+    QTest::newRow("word spacing") << "<p style=\"word-spacing:10000000px\">x y</p>";
+    QTest::newRow("image size") << "<img src=\"/nonexistent.png\" width=10000000 height=10000000>";
+}
+
+// A huge length keeps the layout from ever ending, or makes a page of millions of
+// pixels: each is held within the screen, and the text stays rich.
+void tst_TextGuard::lengthsClampedToTheScreen()
+{
+    QFETCH(QString, text);
+
+    QVERIFY(TextGuard::markupFits(text));
+    QTextEdit view;
+    TextGuard::setText(&view, text);
+    QVERIFY(!view.toPlainText().contains('<'));
+    view.document()->setTextWidth(600);
+    const QSizeF size = view.document()->documentLayout()->documentSize();
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    const qreal limit = qMax(screen.width(), screen.height());
+    // Two lines of the largest font, each edge of every box and every indent at
+    // most the screen.
+    QVERIFY2(size.width() <= 12 * limit && size.height() <= 12 * limit,
+             qPrintable(QString("%1 x %2").arg(size.width()).arg(size.height())));
+}
+
+// One budget for all images of a text: one file under many names is decoded once,
+// and a second large picture beyond the budget shows as missing.
+void tst_TextGuard::imagesShareOneBudget()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString large = dir.filePath("large.png");
+    const QString other = dir.filePath("other.png");
+    QVERIFY(QImage(4096, 1536, QImage::Format_Mono).save(large, "png"));
+    QVERIFY(QImage(2048, 2048, QImage::Format_Mono).save(other, "png"));
+    QString text = "<b>x</b>";
+    for (int i = 0; i < 100; ++i)
+        text += QString("<img src=\"%1?%2\"><img src=\"%1#%2\">").arg(large).arg(i);
+    text += QString("<table background=\"%1?t\"><tr><td>x</td></tr></table>").arg(large);
+    text += QString("<img src=\"%1\">").arg(other);
+
+    QTextEdit view;
+    TextGuard::setText(&view, text);
+    QVERIFY(!view.toPlainText().contains('<'));
+    view.resize(600, 800);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(!view.grab().isNull());
+    const auto image = [&view](const QString &name) {
+        return view.document()->resource(QTextDocument::ImageResource, QUrl(name)).value<QPixmap>();
+    };
+    const QPixmap first = image(large + "?0");
+    QCOMPARE(first.size(), QSize(4096, 1536));
+    for (const QString &name : {large + "?99", large + "#5", large + "?t"})
+        QCOMPARE(image(name).cacheKey(), first.cacheKey());
+    QCOMPARE(image(other).size(), QSize(16, 16));
+}
+
+void tst_TextGuard::styleSheetsNotLoaded_data()
+{
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("a linked style sheet") << "<html><head><link rel=stylesheet href=\"CSS\"></head><body><p>x</p></body></html>";
+    QTest::newRow("an import in a style block") << "<style>@import url(\"CSS\");</style><p>x</p>";
+    QTest::newRow("an import of a file URL") << "<style>@import url(\"file:CSS?1\");</style><p>x</p>";
+}
+
+// A style sheet is only what the text holds itself: none is read from a file, so a
+// sheet cannot import itself over and over.
+void tst_TextGuard::styleSheetsNotLoaded()
+{
+    QFETCH(QString, text);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile sheet(dir.filePath("s.css"));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    QVERIFY(sheet.write("p { color: #ff0000 }\n") > 0);
+    sheet.close();
+    text.replace("CSS", sheet.fileName());
+
+    QTextEdit view;
+    TextGuard::setText(&view, text);
+    QTextBlock block = view.document()->begin();
+    while (block.isValid() && block.text() != "x")
+        block = block.next();
+    QVERIFY(block.isValid());
+    QVERIFY(block.begin().fragment().charFormat().foreground().color() != QColor(Qt::red));
+    // The sheet's own rules apply as ever.
+    TextGuard::setText(&view, "<style>p { color: #ff0000 }</style><p>x</p>");
+    QCOMPARE(view.document()->lastBlock().begin().fragment().charFormat().foreground().color(),
+             QColor(Qt::red));
+}
+
+void tst_TextGuard::noBreakSpacesInWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("run");
+
+    const QChar noBreak(0x00a0);
+    QTest::newRow("spaces") << "abc de f" << 3;
+    QTest::newRow("a line feed and a tab") << "abc\nde\tf" << 3;
+    QTest::newRow("no-break spaces") << QString("abc") + noBreak + "de" + noBreak + "f" << 8;
+    QTest::newRow("narrow and figure no-break spaces")
+            << QString("ab") + QChar(0x202f) + "c" + QChar(0x2007) + "d e" << 6;
+    QTest::newRow("words of 11 letters glued") << QString("abcdefghijk" + QString(noBreak)).repeated(100) << 1200;
+}
+
+// The line breaker cannot break at a no-break space: words glued by them are one
+// word, which is wrapped anywhere once it is long.
+void tst_TextGuard::noBreakSpacesInWords()
+{
+    QFETCH(QString, text);
+    QFETCH(int, run);
+
+    QCOMPARE(TextGuard::longestUnbrokenRun(text), run);
+    QCOMPARE(TextGuard::wrapMode(text), run > TextGuard::maxWordWrappedRun
+             ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
 }
 
 QTEST_MAIN(tst_TextGuard)
