@@ -152,7 +152,7 @@ QTextCharFormat clampedCharacters(const QTextCharFormat &format, qreal limit)
 
 } // namespace
 
-bool DocumentBounds::fits(const QTextDocument *document)
+qint64 DocumentBounds::layoutCost(const QTextDocument *document)
 {
     struct Level { QTextFrame *frame; int depth; int tables; };
     QVector<Level> pending{{document->rootFrame(), 0, 0}};
@@ -161,24 +161,24 @@ bool DocumentBounds::fits(const QTextDocument *document)
     while (!pending.isEmpty()) {
         const Level level = pending.takeLast();
         if (level.depth > maxFrameNesting)
-            return false;
+            return maxLayoutCost + 1;
         int tables = level.tables;
         if (const QTextTable *table = qobject_cast<const QTextTable *>(level.frame)) {
             ++tables;
             const qint64 tableCells = qint64(table->rows()) * table->columns();
             cells += tableCells;
             if (cells > maxCells)
-                return false;
+                return maxLayoutCost + 1;
             // Each cell costs about as much as a line of text.
             const qint64 units = table->lastPosition() - table->firstPosition() + 64 * tableCells;
             cost += units << (tables - 1);
             if (cost > maxLayoutCost)
-                return false;
+                return cost;
         }
         for (QTextFrame *child : level.frame->childFrames())
             pending.append({child, level.depth + 1, tables});
     }
-    return true;
+    return cost;
 }
 
 void DocumentBounds::clamp(QTextDocument *document, qreal limit)

@@ -23,8 +23,11 @@ public:
     // The most a proportional line height or letter spacing may stretch, in percent.
     static constexpr qreal maxPercentage = 1000;
 
+    // What laying out the document costs, in the units of maxLayoutCost; more than
+    // that when frames are nested too deep or tables hold too many cells.
+    static qint64 layoutCost(const QTextDocument *document);
     // Whether the document's layout stays cheap enough.
-    static bool fits(const QTextDocument *document);
+    static bool fits(const QTextDocument *document) { return layoutCost(document) <= maxLayoutCost; }
     // Every length the document holds, margins, paddings, spacings, borders, widths,
     // indents and font sizes, made no larger than `limit` pixels.
     static void clamp(QTextDocument *document, qreal limit);

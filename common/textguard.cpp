@@ -138,7 +138,8 @@ void TextGuard::setText(QTextEdit *view, const QString &text)
 
 // As QTextEdit::append() does, a paragraph of its own, then the text: rich text as
 // the fragment its parse gave, plain text as it is. Its images come within the
-// budget of the view's document, which draws them.
+// budget of the view's document, which draws them, and the layout of all appended
+// texts together stays within one bound.
 void TextGuard::append(QTextEdit *view, const QString &text)
 {
     guard(view);
@@ -147,7 +148,9 @@ void TextGuard::append(QTextEdit *view, const QString &text)
     GuardedDocument *document = qobject_cast<GuardedDocument *>(view->document());
     GuardedDocument fragment(nullptr, document);
     fragment.setDefaultFont(document->defaultFont());
-    const bool rich = Qt::mightBeRichText(text) && parse(&fragment, text, true);
+    const bool rich = Qt::mightBeRichText(text) && parse(&fragment, text, true)
+            && DocumentBounds::layoutCost(document) + DocumentBounds::layoutCost(&fragment)
+                    <= DocumentBounds::maxLayoutCost;
     view->append(QString());
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);

@@ -28,6 +28,7 @@ private slots:
     void harmlessMarkupAsBefore();
     void deepMarkupShownAsWritten();
     void appendKeepsParagraphs();
+    void appendedTextsShareOneBound();
     void harmlessAppendAsBefore_data();
     void harmlessAppendAsBefore();
     void lengthsClampedToTheScreen_data();
@@ -195,6 +196,20 @@ void tst_TextGuard::appendKeepsParagraphs()
     QCOMPARE(view.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
     TextGuard::append(&view, QString(TextGuard::maxWordWrappedRun + 1, 'x'));
     QCOMPARE(view.wordWrapMode(), QTextOption::WrapAnywhere);
+}
+
+// Texts that each fit are appended until their layout together would not: then a
+// text shows as written.
+void tst_TextGuard::appendedTextsShareOneBound()
+{
+    const QString tables = QString("<table><tr><td>").repeated(12) + QString(100, 'x');
+    QVERIFY(TextGuard::markupFits(tables));
+    QTextEdit view;
+    for (int i = 0; i < 4; ++i)
+        TextGuard::append(&view, tables);
+    const QString shown = view.toPlainText();
+    QVERIFY(!shown.startsWith("<table>"));
+    QVERIFY(shown.endsWith(tables));
 }
 
 void tst_TextGuard::harmlessAppendAsBefore_data()
