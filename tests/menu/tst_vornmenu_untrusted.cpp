@@ -79,7 +79,8 @@ void tst_VornMenuUntrusted::answersAtOnce()
 
 // Markup that got past a parser of the guard's own, or costs the toolkit minutes or
 // gigabytes, each as large as one argument may be: DIR is the fixtures' directory,
-// with big.png (4096 x 4096 pixels in a few kilobytes) and s.css (which imports
+// with big.png (4096 x 4096 pixels in a few kilobytes, more than a text may
+// decode), within.png (4096 x 2048, as much as a text may) and s.css (which imports
 // itself under a thousand names).
 void tst_VornMenuUntrusted::markupWithinBounds_data()
 {
@@ -95,12 +96,16 @@ void tst_VornMenuUntrusted::markupWithinBounds_data()
     QTest::newRow("2,500 tables nested, values with \"/\"")
             << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(2500) + "x";
     QString images = bold;
+    QString imagesWithin = bold;
     QString backgrounds = bold;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         images += QString("<img src=\"DIR/big.png?%1\"><img src=\"DIR/big.png#%1\">").arg(i);
+        imagesWithin += QString("<img src=\"DIR/within.png?%1\"><img src=\"DIR/within.png#%1\">").arg(i);
+    }
     for (int i = 0; i < 60; ++i)
         backgrounds += QString("<table background=\"DIR/big.png?%1\"><tr><td>x</td></tr></table>").arg(i);
     QTest::newRow("200 names of one large image") << images;
+    QTest::newRow("200 names of one image within the budget") << imagesWithin;
     QTest::newRow("60 tables with a large background") << backgrounds;
     QString imports = "<style>";
     for (int i = 0; i < 3000; ++i)
@@ -131,6 +136,7 @@ void tst_VornMenuUntrusted::markupWithinBounds()
     QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
     QVERIFY(dir.isValid());
     QVERIFY(QImage(4096, 4096, QImage::Format_Mono).save(dir.filePath("big.png"), "png"));
+    QVERIFY(QImage(4096, 2048, QImage::Format_Mono).save(dir.filePath("within.png"), "png"));
     QFile sheet(dir.filePath("s.css"));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
     for (int i = 0; i < 1000; ++i)

@@ -106,7 +106,8 @@ void tst_VornMessageUntrusted::closeAnswers()
 
 // Markup that got past a parser of the guard's own, or costs the toolkit minutes or
 // gigabytes: DIR is the fixtures' directory, with big.png (4096 x 4096 pixels in
-// a few kilobytes) and s.css (which imports itself under a thousand names).
+// a few kilobytes, more than a text may decode), within.png (4096 x 2048, as much
+// as a text may) and s.css (which imports itself under a thousand names).
 void tst_VornMessageUntrusted::markupWithinBounds_data()
 {
     QTest::addColumn<bool>("inFile");
@@ -117,9 +118,12 @@ void tst_VornMessageUntrusted::markupWithinBounds_data()
     const QString quotedNames = bold + QString("<table \"></table>\" border=1><tr><td>").repeated(20) + "x";
     const QString escapedQuotes = bold + QString("<table title='a\\' border=1><tr><td>").repeated(20) + "x";
     QString images = bold;
+    QString imagesWithin = bold;
     QString backgrounds = bold;
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 100; ++i) {
         images += QString("<img src=\"DIR/big.png?%1\"><img src=\"DIR/big.png#%1\">").arg(i);
+        imagesWithin += QString("<img src=\"DIR/within.png?%1\"><img src=\"DIR/within.png#%1\">").arg(i);
+    }
     for (int i = 0; i < 60; ++i)
         backgrounds += QString("<table background=\"DIR/big.png?%1\"><tr><td>x</td></tr></table>").arg(i);
     QString imports = "<style>";
@@ -136,6 +140,7 @@ void tst_VornMessageUntrusted::markupWithinBounds_data()
         QTest::addRow("%s20 tables nested, quoted attribute names", where) << inFile << quotedNames;
         QTest::addRow("%s20 tables nested, escaped quotes", where) << inFile << escapedQuotes;
         QTest::addRow("%s200 names of one large image", where) << inFile << images;
+        QTest::addRow("%s200 names of one image within the budget", where) << inFile << imagesWithin;
         QTest::addRow("%s60 tables with a large background", where) << inFile << backgrounds;
         QTest::addRow("%sa style sheet importing itself", where) << inFile << imports;
         QTest::addRow("%sa linked style sheet importing itself", where) << inFile << linked;
@@ -167,6 +172,7 @@ void tst_VornMessageUntrusted::markupWithinBounds()
     QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
     QVERIFY(dir.isValid());
     QVERIFY(QImage(4096, 4096, QImage::Format_Mono).save(dir.filePath("big.png"), "png"));
+    QVERIFY(QImage(4096, 2048, QImage::Format_Mono).save(dir.filePath("within.png"), "png"));
     QFile sheet(dir.filePath("s.css"));
     QVERIFY(sheet.open(QIODevice::WriteOnly));
     for (int i = 0; i < 1000; ++i)
