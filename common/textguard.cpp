@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -151,6 +152,8 @@ void TextGuard::append(QTextEdit *view, const QString &text)
     const bool rich = Qt::mightBeRichText(text) && parse(&fragment, text, true)
             && DocumentBounds::layoutCost(document) + DocumentBounds::layoutCost(&fragment)
                     <= DocumentBounds::maxLayoutCost;
+    QScrollBar *bar = view->verticalScrollBar();
+    const bool atBottom = view->isReadOnly() ? bar->value() >= bar->maximum() : view->textCursor().atEnd();
     view->append(QString());
     QTextCursor end(document);
     end.movePosition(QTextCursor::End);
@@ -158,4 +161,6 @@ void TextGuard::append(QTextEdit *view, const QString &text)
         end.insertFragment(QTextDocumentFragment(&fragment));
     else
         end.insertText(text);
+    if (atBottom)
+        bar->setValue(bar->maximum());
 }

@@ -9,6 +9,7 @@
 #include <QImageWriter>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -144,6 +145,7 @@ void tst_TextGuard::harmlessMarkupAsBefore_data()
     QTest::newRow("an image from a file") << "<p>before <img src=\"PNG\"> after</p>";
     QTest::newRow("a scaled image from a file URL") << "<img src=\"file:PNG\" width=80 height=20>";
     QTest::newRow("a missing image") << "<img src=\"/nonexistent.png\">";
+    QTest::newRow("more lines than the view shows") << QString("<b>line</b><br>").repeated(40);
 }
 
 // What scripts show today looks the same in a guarded view as in the toolkit's own.
@@ -229,18 +231,22 @@ void tst_TextGuard::harmlessAppendAsBefore()
     QVERIFY(picture.save(dir.filePath("small.png"), "png"));
     text.replace("PNG", dir.filePath("small.png"));
 
-    QTextEdit toolkit;
-    toolkit.append("first");
-    toolkit.append(text);
-    QTextEdit guarded;
-    TextGuard::append(&guarded, "first");
-    TextGuard::append(&guarded, text);
-    for (QTextEdit *view : {&toolkit, &guarded}) {
-        view->resize(400, 300);
-        view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(view));
+    for (const bool readOnly : {false, true}) {
+        QTextEdit toolkit;
+        QTextEdit guarded;
+        for (QTextEdit *view : {&toolkit, &guarded}) {
+            view->setReadOnly(readOnly);
+            view->resize(400, 300);
+            view->show();
+            QVERIFY(QTest::qWaitForWindowExposed(view));
+        }
+        toolkit.append("first");
+        toolkit.append(text);
+        TextGuard::append(&guarded, "first");
+        TextGuard::append(&guarded, text);
+        QCOMPARE(guarded.verticalScrollBar()->value(), toolkit.verticalScrollBar()->value());
+        QCOMPARE(guarded.grab().toImage(), toolkit.grab().toImage());
     }
-    QCOMPARE(guarded.grab().toImage(), toolkit.grab().toImage());
 }
 
 void tst_TextGuard::lengthsClampedToTheScreen_data()
