@@ -31,9 +31,9 @@ for target in $targets; do
     case "$target" in
         # The viewer loads a long text a slice of 16 KiB at a time.
         fuzz_viewertext) options="-max_len=65536" ;;
-        # Markup is shown, or refused, within a second: an input that takes two is
-        # a finding.
-        fuzz_markup) options="-max_len=65536 -timeout=2" ;;
+        # Markup is shown, or refused, within a second; the sanitizers make that
+        # about three. An input that takes longer is a finding.
+        fuzz_markup) options="-max_len=65536 -timeout=3" ;;
         *) options="" ;;
     esac
     mkdir -p "$build/corpus/$target"

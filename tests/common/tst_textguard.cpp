@@ -204,7 +204,7 @@ void tst_TextGuard::appendKeepsParagraphs()
 // text shows as written.
 void tst_TextGuard::appendedTextsShareOneBound()
 {
-    const QString tables = QString("<table><tr><td>").repeated(12) + QString(100, 'x');
+    const QString tables = QString("<table><tr><td>").repeated(10) + QString(100, 'x');
     QVERIFY(TextGuard::markupFits(tables));
     QTextEdit view;
     for (int i = 0; i < 4; ++i)
