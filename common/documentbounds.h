@@ -14,13 +14,14 @@ class DocumentBounds
 public:
     // Frames inside one another at most.
     static constexpr int maxFrameNesting = 32;
-    // Cells of all tables together, as rows times columns of each.
-    static constexpr qint64 maxCells = 4096;
+    // Cells of all tables together, as rows times columns of each: a wide table's
+    // layout grows faster than its cells.
+    static constexpr qint64 maxCells = 1024;
     // What a layout may cost, counted as characters laid out, each character
     // counting twice per table around it and each cell as a line: about a fifth of
-    // a second on a desktop, as much as a flat text of half a megabyte. A view lays
-    // its document out once as it takes it and again at its first size.
-    static constexpr qint64 maxLayoutCost = qint64(1) << 19;
+    // a second on a desktop, as much as a flat text of a quarter of a megabyte. A
+    // view lays its document out once as it takes it and again at its first size.
+    static constexpr qint64 maxLayoutCost = qint64(1) << 18;
     // The most a proportional line height or letter spacing may stretch, in percent.
     static constexpr qreal maxPercentage = 1000;
 
