@@ -26,7 +26,7 @@ QPixmap missingImage()
     return picture;
 }
 
-QByteArray readRegularFile(const QString &path)
+QByteArray readRegularFile(const QString &path, qint64 limit)
 {
     // The type is checked on the open descriptor, which no longer changes: a name
     // swapped for a FIFO between a check and the open cannot block the open, since
@@ -38,7 +38,7 @@ QByteArray readRegularFile(const QString &path)
     QByteArray bytes;
     struct stat status;
     if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)
-            && status.st_size <= GuardedDocument::maxFileSize) {
+            && status.st_size <= limit) {
         bytes.resize(int(status.st_size));
         qint64 done = 0;
         while (done < bytes.size()) {
@@ -57,62 +57,83 @@ QByteArray readRegularFile(const QString &path)
     return bytes;
 }
 
+// Where a name's bytes come from: a compiled-in resource, a file, or nowhere (empty).
+// A query or a fragment names the same bytes.
+QString sourceOf(const QUrl &name)
+{
+    const QString scheme = name.scheme();
+    if (scheme == QLatin1String("qrc"))
+        return QLatin1Char(':') + name.path();
+    // A name without a scheme is a path, relative to the working directory.
+    if (!scheme.isEmpty() && scheme != QLatin1String("file"))
+        return QString();
+    QUrl file = name;
+    file.setScheme(QStringLiteral("file"));
+    return file.toLocalFile();
+}
+
 } // namespace
 
-GuardedDocument::GuardedDocument(QObject *parent)
-    : QTextDocument(parent)
+GuardedDocument::GuardedDocument(QObject *parent, GuardedDocument *loader)
+    : QTextDocument(parent),
+      m_loader(loader)
 {
 }
 
-QByteArray GuardedDocument::readBounded(const QUrl &name)
+QByteArray GuardedDocument::readBounded(const QUrl &name, qint64 limit)
 {
-    const QString scheme = name.scheme();
-    if (scheme == QLatin1String("qrc")) {
-        QFile resource(QLatin1Char(':') + name.path());
-        if (resource.size() > maxFileSize || !resource.open(QIODevice::ReadOnly))
+    const QString source = sourceOf(name);
+    if (source.startsWith(QLatin1Char(':'))) {
+        QFile resource(source);
+        if (resource.size() > limit || !resource.open(QIODevice::ReadOnly))
             return QByteArray();
         return resource.readAll();
     }
-    // A name without a scheme is a path, relative to the working directory.
-    if (!scheme.isEmpty() && scheme != QLatin1String("file"))
-        return QByteArray();
-    QUrl file = name;
-    file.setScheme(QStringLiteral("file"));
-    const QString path = file.toLocalFile();
-    if (path.isEmpty())
+    if (source.isEmpty())
         return QByteArray();
     // Asked before opening, so that a device or FIFO is not even opened.
     struct stat status;
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)
-            || status.st_size > maxFileSize)
+    if (::stat(QFile::encodeName(source).constData(), &status) != 0 || !S_ISREG(status.st_mode)
+            || status.st_size > limit)
         return QByteArray();
-    return readRegularFile(path);
+    return readRegularFile(source, limit);
 }
 
 QVariant GuardedDocument::loadResource(int type, const QUrl &name)
 {
-    const auto known = m_loaded.constFind(name);
-    if (known != m_loaded.constEnd())
+    if (m_loader)
+        return m_loader->loadResource(type, name);
+    if (type == ImageResource)
+        return loadImage(name);
+    // A valid answer also for a style sheet: the toolkit then looks no further.
+    return QByteArray("");
+}
+
+QVariant GuardedDocument::loadImage(const QUrl &name)
+{
+    const QString source = sourceOf(name);
+    const auto known = m_images.constFind(source);
+    if (known != m_images.constEnd())
         return *known;
 
-    QVariant resource;
-    const QByteArray bytes = readBounded(name);
-    if (type == ImageResource) {
-        QImage image;
+    QImage image;
+    const QByteArray bytes = readBounded(name, m_bytesLeft);
+    m_bytesLeft -= bytes.size();
+    if (!bytes.isNull()) {
         QBuffer buffer;
         buffer.setData(bytes);
         QImageReader reader(&buffer);
-        const QSize size = reader.size();
         // The size is in the header: a small file of a huge picture is refused
         // before its pixels are made.
-        if (!bytes.isNull() && size.isValid()
-                && qint64(size.width()) * size.height() <= maxImagePixels)
+        const QSize size = reader.size();
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (size.isValid() && pixels <= m_pixelsLeft) {
             image = reader.read();
-        resource = image.isNull() ? missingImage() : QPixmap::fromImage(image);
-    } else {
-        // A valid answer also when refused: the toolkit then looks no further.
-        resource = bytes.isNull() ? QByteArray("") : bytes;
+            if (!image.isNull())
+                m_pixelsLeft -= pixels;
+        }
     }
-    m_loaded.insert(name, resource);
-    return resource;
+    const QVariant picture = image.isNull() ? QVariant(missingImage()) : QVariant(QPixmap::fromImage(image));
+    m_images.insert(source, picture);
+    return picture;
 }

@@ -18,12 +18,13 @@ void StringLoader::setText(QTextEdit *view, const QString &text)
     stop(view);
 
     view->setWordWrapMode(TextGuard::wrapMode(text));
-    const int firstEnd = TextGuard::isRichText(text) ? text.size() : sliceEnd(text, 0);
-    if (firstEnd == text.size()) {
-        TextGuard::setText(view, text);
+    if (TextGuard::setRichText(view, text))
         return;
-    }
+    const int firstEnd = sliceEnd(text, 0);
+    TextGuard::guard(view);
     view->setPlainText(text.left(firstEnd));
+    if (firstEnd == text.size())
+        return;
     new StringLoader(view, text, firstEnd);
 }
 

@@ -11,7 +11,7 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
 seconds=${FUZZ_SECONDS:-60}
-targets="fuzz_menuarguments fuzz_terminaloutput fuzz_viewertext"
+targets="fuzz_menuarguments fuzz_terminaloutput fuzz_viewertext fuzz_markup"
 
 # clang and its libFuzzer runtime, besides what the suite needs.
 "$top/scripts/setup.sh" clang libclang-rt-14-dev
@@ -31,6 +31,9 @@ for target in $targets; do
     case "$target" in
         # The viewer loads a long text a slice of 16 KiB at a time.
         fuzz_viewertext) options="-max_len=65536" ;;
+        # Markup is shown, or refused, within a second; the sanitizers make that
+        # about three. An input that takes longer is a finding.
+        fuzz_markup) options="-max_len=65536 -timeout=3" ;;
         *) options="" ;;
     esac
     mkdir -p "$build/corpus/$target"

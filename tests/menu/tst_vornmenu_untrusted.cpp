@@ -9,6 +9,7 @@
 #include "xscreen.h"
 
 #include <QtTest>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -23,6 +24,8 @@ public:
 private slots:
     void answersAtOnce_data();
     void answersAtOnce();
+    void markupWithinBounds_data();
+    void markupWithinBounds();
 
 private:
     XScreen *screen;
@@ -70,6 +73,88 @@ void tst_VornMenuUntrusted::answersAtOnce()
     QVERIFY(menu.exitedNormally());
     QCOMPARE(menu.exitCode(), 0);
     QCOMPARE(menu.standardOutput(), record);
+    const qint64 peak = ProcessTable::largestEndedChild();
+    QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
+}
+
+// Markup that got past a parser of the guard's own, or costs the toolkit minutes or
+// gigabytes, each as large as one argument may be: DIR is the fixtures' directory,
+// with big.png (4096 x 4096 pixels in a few kilobytes, more than a text may
+// decode), within.png (4096 x 2048, as much as a text may) and s.css (which imports
+// itself under a thousand names).
+void tst_VornMenuUntrusted::markupWithinBounds_data()
+{
+    QTest::addColumn<QString>("infotext");
+
+    const QString bold = "<b>x</b>";
+    QTest::newRow("20 tables nested, values with \"/\"")
+            << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(20) + "x";
+    QTest::newRow("20 tables nested, quoted attribute names")
+            << bold + QString("<table \"></table>\" border=1><tr><td>").repeated(20) + "x";
+    QTest::newRow("20 tables nested, escaped quotes")
+            << bold + QString("<table title='a\\' border=1><tr><td>").repeated(20) + "x";
+    QTest::newRow("2,500 tables nested, values with \"/\"")
+            << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(2500) + "x";
+    QString images = bold;
+    QString imagesWithin = bold;
+    QString backgrounds = bold;
+    for (int i = 0; i < 100; ++i) {
+        images += QString("<img src=\"DIR/big.png?%1\"><img src=\"DIR/big.png#%1\">").arg(i);
+        imagesWithin += QString("<img src=\"DIR/within.png?%1\"><img src=\"DIR/within.png#%1\">").arg(i);
+    }
+    for (int i = 0; i < 60; ++i)
+        backgrounds += QString("<table background=\"DIR/big.png?%1\"><tr><td>x</td></tr></table>").arg(i);
+    QTest::newRow("200 names of one large image") << images;
+    QTest::newRow("200 names of one image within the budget") << imagesWithin;
+    QTest::newRow("60 tables with a large background") << backgrounds;
+    QString imports = "<style>";
+    for (int i = 0; i < 3000; ++i)
+        imports += QString("@import url(\"DIR/s.css?%1\");").arg(i);
+    QTest::newRow("a style sheet importing itself") << imports + "</style>" + bold;
+    QTest::newRow("a linked style sheet importing itself")
+            << "<html><head><link rel=stylesheet href=\"DIR/s.css\"></head><body>" + bold + "</body></html>";
+    QTest::newRow("a margin of 10,000,000 pixels") << "<p style=\"margin:10000000px\">x</p>";
+    QTest::newRow("the largest cellpadding") << "<table cellpadding=2147483647><tr><td>x</td></tr></table>";
+    QTest::newRow("the largest cellspacing") << "<table cellspacing=2147483647><tr><td>x</td></tr></table>";
+    QTest::newRow("11,000 images") << bold + QString("<img src=n>").repeated(11000);
+    QString rules = "<style>";
+    QString elements;
+    for (int i = 0; i < 2500; ++i) {
+        rules += QString(".c%1{color:red}").arg(i);
+        elements += QString("<span class=c%1>x</span>").arg(i);
+    }
+    QTest::newRow("2,500 style rules over 2,500 elements") << rules + "</style>" + elements;
+    QTest::newRow("108,000 letters glued by no-break spaces")
+            << QString("abcdefghijk" + QString(QChar(0x00a0))).repeated(9000);
+}
+
+// The record within a second of the start, in less than 100 MB.
+void tst_VornMenuUntrusted::markupWithinBounds()
+{
+    QFETCH(QString, infotext);
+
+    QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
+    QVERIFY(dir.isValid());
+    QVERIFY(QImage(4096, 4096, QImage::Format_Mono).save(dir.filePath("big.png"), "png"));
+    QVERIFY(QImage(4096, 2048, QImage::Format_Mono).save(dir.filePath("within.png"), "png"));
+    QFile sheet(dir.filePath("s.css"));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY(sheet.write(QString("@import url(\"s.css?%1\");\n").arg(i).toUtf8()) > 0);
+    sheet.close();
+    infotext.replace("DIR", dir.path());
+
+    ProgramRun menu(VORNMENU_PATH, {"A", "B", "-infotext=" + infotext, "-autoselectafter=0",
+                                    "-autoselectoption=done"}, screen->environment());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(menu.run(5000));
+    const qint64 answered = clock.elapsed();
+    qInfo("answered in %lld ms", answered);
+    QVERIFY(menu.exitedNormally());
+    QCOMPARE(menu.exitCode(), 0);
+    QCOMPARE(menu.standardOutput(), QByteArray("done"));
+    QVERIFY2(answered < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(answered)));
     const qint64 peak = ProcessTable::largestEndedChild();
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }

@@ -11,6 +11,7 @@
 #include "xscreen.h"
 
 #include <QtTest>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void closeAnswers_data();
     void closeAnswers();
+    void markupWithinBounds_data();
+    void markupWithinBounds();
 
 private:
     XScreen *screen;
@@ -97,6 +100,112 @@ void tst_VornMessageUntrusted::closeAnswers()
     qInfo("closed %lld ms after the start", clock.elapsed());
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
+             qPrintable(QString::number(peak >> 20)));
+}
+
+// Markup that got past a parser of the guard's own, or costs the toolkit minutes or
+// gigabytes: DIR is the fixtures' directory, with big.png (4096 x 4096 pixels in
+// a few kilobytes, more than a text may decode), within.png (4096 x 2048, as much
+// as a text may) and s.css (which imports itself under a thousand names).
+void tst_VornMessageUntrusted::markupWithinBounds_data()
+{
+    QTest::addColumn<bool>("inFile");
+    QTest::addColumn<QString>("text");
+
+    const QString bold = "<b>x</b>";
+    const QString slashes = bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(20) + "x";
+    const QString quotedNames = bold + QString("<table \"></table>\" border=1><tr><td>").repeated(20) + "x";
+    const QString escapedQuotes = bold + QString("<table title='a\\' border=1><tr><td>").repeated(20) + "x";
+    QString images = bold;
+    QString imagesWithin = bold;
+    QString backgrounds = bold;
+    for (int i = 0; i < 100; ++i) {
+        images += QString("<img src=\"DIR/big.png?%1\"><img src=\"DIR/big.png#%1\">").arg(i);
+        imagesWithin += QString("<img src=\"DIR/within.png?%1\"><img src=\"DIR/within.png#%1\">").arg(i);
+    }
+    for (int i = 0; i < 60; ++i)
+        backgrounds += QString("<table background=\"DIR/big.png?%1\"><tr><td>x</td></tr></table>").arg(i);
+    QString imports = "<style>";
+    for (int i = 0; i < 1000; ++i)
+        imports += QString("@import url(\"DIR/s.css?%1\");\n").arg(i);
+    imports += "</style>" + bold;
+    const QString linked = "<html><head><link rel=stylesheet href=\"DIR/s.css\"></head><body>" + bold + "</body></html>";
+    const QString margin = "<p style=\"margin:10000000px\">x</p>";
+    const QString padding = "<table cellpadding=2147483647><tr><td>x</td></tr></table>";
+    const QString spacing = "<table cellspacing=2147483647><tr><td>x</td></tr></table>";
+    for (const bool inFile : {false, true}) {
+        const char *where = inFile ? "file: " : "words: ";
+        QTest::addRow("%s20 tables nested, values with \"/\"", where) << inFile << slashes;
+        QTest::addRow("%s20 tables nested, quoted attribute names", where) << inFile << quotedNames;
+        QTest::addRow("%s20 tables nested, escaped quotes", where) << inFile << escapedQuotes;
+        QTest::addRow("%s200 names of one large image", where) << inFile << images;
+        QTest::addRow("%s200 names of one image within the budget", where) << inFile << imagesWithin;
+        QTest::addRow("%s60 tables with a large background", where) << inFile << backgrounds;
+        QTest::addRow("%sa style sheet importing itself", where) << inFile << imports;
+        QTest::addRow("%sa linked style sheet importing itself", where) << inFile << linked;
+        QTest::addRow("%sa margin of 10,000,000 pixels", where) << inFile << margin;
+        QTest::addRow("%sthe largest cellpadding", where) << inFile << padding;
+        QTest::addRow("%sthe largest cellspacing", where) << inFile << spacing;
+    }
+    QTest::newRow("file: 8000 tables nested, values with \"/\"")
+            << true << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(8000) + "x";
+    QTest::newRow("file: 20,000 images") << true << bold + QString("<img src=n>").repeated(20000);
+    QString rules = "<style>";
+    QString elements;
+    for (int i = 0; i < 20000; ++i) {
+        rules += QString(".c%1{color:red}").arg(i);
+        elements += QString("<span class=c%1>x</span>").arg(i);
+    }
+    QTest::newRow("file: 20,000 style rules over 20,000 elements") << true << rules + "</style>" + elements;
+    QTest::newRow("file: 180 KB of words glued by no-break spaces")
+            << true << QString("abcdefghijk" + QString(QChar(0x00a0))).repeated(15000);
+}
+
+// Shown, and the bar answering, within a second of the start, "close" within
+// another, in less than 100 MB.
+void tst_VornMessageUntrusted::markupWithinBounds()
+{
+    QFETCH(bool, inFile);
+    QFETCH(QString, text);
+
+    QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
+    QVERIFY(dir.isValid());
+    QVERIFY(QImage(4096, 4096, QImage::Format_Mono).save(dir.filePath("big.png"), "png"));
+    QVERIFY(QImage(4096, 2048, QImage::Format_Mono).save(dir.filePath("within.png"), "png"));
+    QFile sheet(dir.filePath("s.css"));
+    QVERIFY(sheet.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1000; ++i)
+        QVERIFY(sheet.write(QString("@import url(\"s.css?%1\");\n").arg(i).toUtf8()) > 0);
+    sheet.close();
+    text.replace("DIR", dir.path());
+    QStringList arguments{text};
+    if (inFile) {
+        QFile file(dir.filePath("text.html"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(text.toUtf8()) > 0);
+        file.close();
+        arguments = QStringList{"-f", file.fileName()};
+    }
+
+    const int second = 1000 * ProgramRun::timeoutScale();
+    ProgramRun run(VORNMESSAGE_PATH, arguments, screen->environment());
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.start());
+    QVERIFY(screen->waitForWindow(run.pid(), 5000));
+    QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 5000);
+    const qint64 shown = clock.elapsed();
+    const qint64 peak = ProcessTable::peakMemory(run.pid());
+    QVERIFY(screen->tap(buttonBar.closeButton));
+    clock.restart();
+    QVERIFY(run.finish(5000));
+    qInfo("answered %lld ms after the start, closed %lld ms after the tap", shown, clock.elapsed());
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(shown < second, qPrintable(QString::number(shown)));
+    QVERIFY2(clock.elapsed() < second, qPrintable(QString::number(clock.elapsed())));
     QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
              qPrintable(QString::number(peak >> 20)));
 }

@@ -26,6 +26,8 @@ public:
 private slots:
     void commandOutput_data();
     void commandOutput();
+    void noBreakSpaces_data();
+    void noBreakSpaces();
     void closedDescriptors_data();
     void closedDescriptors();
 
@@ -64,6 +66,40 @@ void tst_VNTerminalUntrusted::commandOutput()
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     QVERIFY2(run.standardOutput().contains("[finished]"), run.standardOutput().right(200).constData());
+    const qint64 peak = ProcessTable::largestEndedChild();
+    QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
+}
+
+void tst_VNTerminalUntrusted::noBreakSpaces_data()
+{
+    QTest::addColumn<QString>("line");
+
+    // Words of eleven letters glued by no-break spaces, which the line breaker does
+    // not break at: in UTF-8, and in Latin-1 (a byte 0xA0 every twelve bytes).
+    QTest::newRow("180 KB in UTF-8") << "perl -e 'print \"abcdefghijk\\xc2\\xa0\" x 15000'";
+    QTest::newRow("300 KB in Latin-1") << "perl -e 'print \"abcdefghijk\\xa0\" x 25000'";
+}
+
+// Shown and ended within a second of the start, in less than 100 MB.
+void tst_VNTerminalUntrusted::noBreakSpaces()
+{
+    QFETCH(QString, line);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString probe = dir.filePath("vnterminal_probe");
+    QVERIFY(QFile::copy(VNTERMINAL_PROBE_PATH, probe));
+
+    ProgramRun run(probe, {"-mode", line, "vnt:exit"});
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.run(5000));
+    const qint64 ended = clock.elapsed();
+    qInfo("ended %lld ms after the start", ended);
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(run.standardOutput().contains("abcdefghijk"), run.standardOutput().left(200).constData());
+    QVERIFY2(ended < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(ended)));
     const qint64 peak = ProcessTable::largestEndedChild();
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }
