@@ -22,8 +22,15 @@ pid_t forkInChild()
 #endif
 }
 
+// The numbers are the same on every architecture; older C libraries lack it.
+#ifndef SYS_close_range
+#define SYS_close_range 436
+#endif
+
 void closeFrom(int first, int last)
 {
+    if (first > last || ::syscall(SYS_close_range, unsigned(first), unsigned(last), 0u) == 0)
+        return;
     for (int fd = first; fd <= last; ++fd)
         ::close(fd);
 }
@@ -42,7 +49,7 @@ void closeFrom(int first, int last)
     rlimit files {};
     const int most = ::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 65536 ? int(files.rlim_cur) : 65536;
     closeFrom(3, life - 1);
-    closeFrom(life + 1, most);
+    closeFrom(life + 1, most - 1);
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     for (const int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
