@@ -39,6 +39,14 @@ void closeFrom(int first, int last)
 // command sends to all it sees, ends it; only the end of the terminal's pipe does.
 [[noreturn]] void keep(int life)
 {
+    // What the terminal handles, the keeper leaves to the system, and ignores
+    // what a command may send to all it sees.
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            ::sigaction(signal, &action, nullptr);
+    }
     ::setpgid(0, 0);
     ::prctl(PR_SET_NAME, "vnt-keeper", 0, 0, 0);
     const int null = ::open("/dev/null", O_RDWR);
@@ -133,6 +141,8 @@ void CommandProcess::startSession()
         if (keeper == 0)
             keep(m_lifeRead);
         if (keeper > 0) {
+            // In a group of its own before the command can signal its group.
+            ::setpgid(keeper, keeper);
             const qint64 pid = keeper;
             const ssize_t ignored = ::write(m_reportWrite, &pid, sizeof pid);
             (void)ignored;
