@@ -91,7 +91,12 @@ qsizetype completeLength(const char *data, qsizetype size)
 
 QString decode(const char *data, qsizetype size)
 {
-    if (encodingOf(data, size) == Utf8) {
+    return decode(data, size, encodingOf(data, size));
+}
+
+QString decode(const char *data, qsizetype size, Encoding encoding)
+{
+    if (encoding == Utf8) {
         // A byte order mark says only that the text is UTF-8; Qt 5 drops it by
         // itself, and both versions should read alike.
         if (size >= 3 && std::memcmp(data, "\xef\xbb\xbf", 3) == 0) {

@@ -23,6 +23,10 @@ qsizetype completeLength(const char *data, qsizetype size);
 
 // A leading byte order mark of UTF-8 text is dropped.
 QString decode(const char *data, qsizetype size);
+// The same in an encoding decided before, on the bytes as they were before
+// anything was taken out of them: a byte removed between two others must not join
+// them into a character.
+QString decode(const char *data, qsizetype size, Encoding encoding);
 inline QString decode(const QByteArray &bytes) { return decode(bytes.constData(), bytes.size()); }
 
 // As decode(), up to the first zero byte.

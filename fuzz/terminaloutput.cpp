@@ -7,7 +7,8 @@
 // Each channel must keep the longest head of what was written, up to its first zero
 // byte, that fits the caps and does not end inside a UTF-8 character, and say "cut"
 // exactly when that head is not all of it. What it shows holds no control sequence,
-// carriage return or backspace, and Latin-1 without them shows as it is.
+// carriage return or backspace, ends with the cut notice when it was cut, and
+// Latin-1 without them shows as it is.
 #include "cappedchannel.h"
 #include "fuzzapplication.h"
 #include "outputview.h"
@@ -105,6 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         pieces[i] = TerminalText::shown(bytes);
         for (const QChar c : { QChar(0x1b), QChar('\r'), QChar('\b') })
             check(!pieces[i].contains(c), "no control character shown");
+        const QByteArray notice = QByteArray("\n") + CappedChannel::cutNotice;
+        if (bytes.endsWith(notice))
+            check(pieces[i].endsWith(QLatin1String(notice)), "the cut notice shown");
         const bool plain = !bytes.contains('\x1b') && !bytes.contains('\r') && !bytes.contains('\b');
         if (plain && TextDecoding::encodingOf(bytes.constData(), bytes.size()) == TextDecoding::Latin1)
             check(pieces[i] == QString::fromLatin1(bytes), "Latin-1 shown as it is");

@@ -2,6 +2,7 @@
 #include "ui_vornmenu.h"
 
 #include "programwindow.h"
+#include "recordoutput.h"
 #include "screencapture.h"
 #include "textguard.h"
 
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
@@ -351,7 +353,7 @@ void VornMenu::autoselect()
 // delivered what is already queued, so a quick second tap, or the auto-selection
 // falling due in the same moment, must not write a second one. The record leaves
 // at once rather than with the buffer at exit, so that the reader has it whatever
-// happens on the way out; a reader that has gone makes the write fail, nothing more.
+// happens on the way out (RecordOutput).
 void VornMenu::answer(const QString &record)
 {
     if (answered)
@@ -362,8 +364,7 @@ void VornMenu::answer(const QString &record)
     QByteArray bytes;
     for (const auto c : record.toUcs4())
         bytes += c <= 0xff ? char(c) : '?';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    RecordOutput::write(STDOUT_FILENO, bytes);
     QCoreApplication::quit();
 }
 

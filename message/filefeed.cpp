@@ -201,6 +201,12 @@ QString FileFeed::text(int segment) const
     const int zero = raw.indexOf('\0');
     if (zero >= 0)
         raw.truncate(zero);
+    // The end of a text still arriving may be the first part of a character.
+    if (!m_finished && segment == m_index.count() - 1)
+        raw.truncate(int(TextDecoding::completeLength(raw.constData(), raw.size())));
+    // Decided on the bytes as the file has them: a carriage return between two
+    // bytes keeps them apart.
+    const TextDecoding::Encoding encoding = TextDecoding::encodingOf(raw.constData(), raw.size());
     // The breaks that go, as the index decided them: the segment starts a paragraph.
     if (m_index.flowWidth() > 0) {
         LineFlow flow(m_index.flowWidth(), TextIndex::pieceBytes);
@@ -227,11 +233,8 @@ QString FileFeed::text(int segment) const
     }
     if (newlines < s.blocks - 1)
         raw.append(QByteArray(s.blocks - 1 - newlines, '\n'));
-    // The end of a text still arriving may be the first part of a character.
-    if (!m_finished && segment == m_index.count() - 1)
-        raw.truncate(int(TextDecoding::completeLength(raw.constData(), raw.size())));
 
-    QString text = TextDecoding::decode(raw);
+    QString text = TextDecoding::decode(raw.constData(), raw.size(), encoding);
     // A document starts a paragraph at these as at a line feed: the paragraphs
     // would no longer be the segment's.
     for (QChar &c : text) {

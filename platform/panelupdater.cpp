@@ -5,9 +5,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -159,36 +161,64 @@ bool PanelUpdater::runProgram(const QRect &region, UpdatePolicy::Kind kind, QStr
     for (int i = 0; i < arguments.size(); ++i)
         argv[i] = const_cast<char *>(arguments.at(i).constData());
     argv[arguments.size()] = nullptr;
+    // Standard input and output on /dev/null: what the program prints must never
+    // join the chooser's record, nor may a child it leaves behind hold the
+    // record's pipe open. Standard error stays, for its complaints. Its own
+    // process group, so that the whole of it can be ended with it.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    // Signals as a program started by a shell has them, whatever this thread
+    // blocks or the program ignores.
+    sigset_t mask;
+    sigemptyset(&mask);
+    posix_spawnattr_setsigmask(&attributes, &mask);
+    sigfillset(&mask);
+    sigdelset(&mask, SIGKILL);
+    sigdelset(&mask, SIGSTOP);
+    posix_spawnattr_setsigdefault(&attributes, &mask);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    const int spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, argv[0], &files, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&files);
     if (spawned != 0) {
         *error = QStringLiteral("cannot run the update program %1: %2")
                 .arg(m_options.updateProgram, QString::fromLocal8Bit(std::strerror(spawned)));
         return false;
     }
     // A program that hangs must not hold up the panel for good, nor the program's
-    // end: it is given a few seconds, one once the program is ending. Until it is
-    // waited for, its pid is still its own, so the kill cannot reach another.
+    // end: it is given a few seconds, one once the program is ending. Its end is
+    // seen without reaping it, so that its id, and with it its group's, stays its
+    // own until the whole group has been ended: what it left running goes with it.
     const auto started = std::chrono::steady_clock::now();
-    int status = 0;
     bool killed = false;
     for (;;) {
-        const pid_t ended = ::waitpid(pid, &status, killed ? 0 : WNOHANG);
-        if (ended == pid)
+        siginfo_t info;
+        info.si_pid = 0;
+        const int waited = ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT | (killed ? 0 : WNOHANG));
+        if (waited == 0 && info.si_pid == pid)
             break;
-        if (ended < 0 && errno != EINTR) {
+        if (waited < 0 && errno != EINTR) {
             *error = QStringLiteral("the update program %1 was lost").arg(m_options.updateProgram);
             return false;
         }
-        if (ended == 0) {
-            const auto waited = std::chrono::steady_clock::now() - started;
-            if (waited > (stopping() ? stopWait : programWait)) {
-                ::kill(pid, SIGKILL);
+        if (waited == 0) {
+            if (std::chrono::steady_clock::now() - started > (stopping() ? stopWait : programWait)) {
+                ::kill(-pid, SIGKILL);
                 killed = true;
             } else {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
         }
+    }
+    ::kill(-pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (killed) {
         *error = QStringLiteral("the update program %1 did not end in time").arg(m_options.updateProgram);

@@ -14,7 +14,6 @@
 #include <fcntl.h>
 #include <linux/fb.h>
 #include <sys/ioctl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,8 +46,6 @@ VornFbScreen::~VornFbScreen()
     m_updater.reset();
     delete mCursor;
     ConsoleMode::restore();
-    if (m_map)
-        ::munmap(m_map, m_mapSize);
     if (m_fd >= 0)
         ::close(m_fd);
 }
@@ -95,12 +92,11 @@ bool VornFbScreen::openFile(int size, QString *error)
         *error = QStringLiteral("cannot make %1 large enough: %2").arg(m_options.device, systemError(errno));
         return false;
     }
-    void *map = ::mmap(nullptr, m_mapSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-    if (map == MAP_FAILED) {
+    if (!m_mapping.map(m_fd, m_mapSize, m_options.device)) {
         *error = QStringLiteral("cannot map %1: %2").arg(m_options.device, systemError(errno));
         return false;
     }
-    m_map = static_cast<uchar *>(map);
+    m_map = m_mapping.data();
     m_panel.reset(new PanelImage(m_map, m_options.size, bytesPerLine, layout, m_options.rotation));
     return true;
 }
@@ -123,12 +119,11 @@ bool VornFbScreen::openDevice(const fb_fix_screeninfo &fixed, const fb_var_scree
                 .arg(m_options.device).arg(size.width()).arg(size.height()).arg(bytesPerLine);
         return false;
     }
-    void *map = ::mmap(nullptr, m_mapSize, PROT_READ | PROT_WRITE, MAP_SHARED, m_fd, 0);
-    if (map == MAP_FAILED) {
+    if (!m_mapping.map(m_fd, m_mapSize, m_options.device)) {
         *error = QStringLiteral("cannot map %1: %2").arg(m_options.device, systemError(errno));
         return false;
     }
-    m_map = static_cast<uchar *>(map);
+    m_map = m_mapping.data();
     m_panel.reset(new PanelImage(m_map + offset, size, bytesPerLine, layout, m_options.rotation));
     if (info.width > 0 && info.height > 0 && info.width < UINT_MAX / 2)
         m_panelMillimetres = QSizeF(info.width, info.height);
@@ -169,6 +164,7 @@ bool VornFbScreen::initialize()
 
 QRegion VornFbScreen::doRedraw()
 {
+    m_mapping.check();
     const QRegion touched = QFbScreen::doRedraw();
     QRect changed;
     qint64 pixels = 0;

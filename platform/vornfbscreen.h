@@ -3,6 +3,7 @@
 
 #include "fboptions.h"
 #include "panelimage.h"
+#include "panelmapping.h"
 #include "updatepolicy.h"
 
 #include <QtFbSupport/private/qfbscreen_p.h>
@@ -42,6 +43,7 @@ private:
 
     FbOptions m_options;
     int m_fd = -1;
+    PanelMapping m_mapping;
     uchar *m_map = nullptr;
     size_t m_mapSize = 0;
     std::unique_ptr<PanelImage> m_panel;

@@ -54,7 +54,7 @@ void CommandRun::run(const QString &program, const QStringList &arguments, int t
     process.start(program, arguments, QIODevice::ReadWrite);
     // Once started the child has its own session, whose id is its process id.
     if (process.waitForStarted())
-        session.reset(new CommandSession(process.processId()));
+        session.reset(new CommandSession(process.processId(), CommandSession::Automatic, process.takeKeeper()));
     else
         error.keep(startFailure(program).toUtf8());
     // Nothing is ever written to the child: a command that reads its input finds

@@ -1,11 +1,15 @@
 #include "commandsession.h"
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
+#include <QElapsedTimer>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -64,12 +68,21 @@ struct Stat
 Stat statOf(qint64 pid)
 {
     Stat stat;
-    QFile file(QString("/proc/%1/stat").arg(pid));
-    if (!file.open(QIODevice::ReadOnly))
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return stat;
-    const QByteArray line = file.readAll();
+    char buffer[1024];
+    ssize_t size;
+    while ((size = ::read(fd, buffer, sizeof buffer - 1)) < 0 && errno == EINTR) {
+    }
+    ::close(fd);
+    if (size <= 0)
+        return stat;
+    const QByteArray line = QByteArray::fromRawData(buffer, int(size));
     const int close = line.lastIndexOf(')');
-    if (close < 0)
+    if (close < 0 || close + 2 >= line.size())
         return stat;
     // state ppid pgrp session ... starttime: the 3rd to the 22nd field.
     const QList<QByteArray> fields = line.mid(close + 2).split(' ');
@@ -82,22 +95,51 @@ Stat statOf(qint64 pid)
     return stat;
 }
 
+// The process ids in /proc, for one look.
+QList<qint64> processIds()
+{
+    QList<qint64> ids;
+    DIR *proc = ::opendir("/proc");
+    if (!proc)
+        return ids;
+    while (const dirent *entry = ::readdir(proc)) {
+        char *end = nullptr;
+        const long long pid = std::strtoll(entry->d_name, &end, 10);
+        if (end != entry->d_name && *end == '\0' && pid > 0)
+            ids << pid;
+    }
+    ::closedir(proc);
+    return ids;
+}
+
 } // namespace
 
-CommandSession::CommandSession(qint64 id, Signalling signalling)
+CommandSession::CommandSession(qint64 id, Signalling signalling, CommandProcess::Keeper keeper)
     : sessionId(id),
       usePidfds(signalling == Automatic && kernelHasPidfds()),
-      knownUntil(nowTicks())
+      knownUntil(nowTicks()),
+      keeperLife(keeper.life)
 {
     // No process had the session's id before its leader was made, and the leader
-    // has just started.
-    if (id >= 2)
-        members = scan();
+    // has just started; the keeper was made before the leader's program started.
+    if (id < 2)
+        return;
+    if (keeper.pid > 1) {
+        this->keeper = Member {keeper.pid, 0, -1, false};
+        const Stat stat = statOf(keeper.pid);
+        if (stat.valid && stat.session == id && !stat.zombie && stat.start <= knownUntil
+                && opened(&this->keeper))
+            this->keeper.start = stat.start;
+        else
+            letKeeperGo();
+    }
+    members = scan();
 }
 
 CommandSession::~CommandSession()
 {
     clear();
+    letKeeperGo();
 }
 
 void CommandSession::leaderEnded()
@@ -105,14 +147,51 @@ void CommandSession::leaderEnded()
     knownUntil = nowTicks();
 }
 
+// Whether the keeper is still there, holding the id.
+bool CommandSession::keeperHolds() const
+{
+    if (keeper.pid <= 1)
+        return false;
+    if (keeper.pidfd >= 0)
+        return pidfdSignal(keeper.pidfd, 0);
+    const Stat stat = statOf(keeper.pid);
+    return stat.valid && stat.session == sessionId && stat.start == keeper.start && !stat.zombie;
+}
+
+void CommandSession::letKeeperGo()
+{
+    if (keeper.pid > 1 && keeperHolds())
+        signal(keeper, SIGKILL);
+    if (keeper.pidfd >= 0)
+        ::close(keeper.pidfd);
+    keeper = Member {0, 0, -1, false};
+    if (keeperLife >= 0)
+        ::close(keeperLife);
+    keeperLife = -1;
+}
+
+// Opens a pidfd on whatever has the member's id now, which must be the process
+// found: false if it is not (or no longer) in the session.
+bool CommandSession::opened(Member *member) const
+{
+    if (!usePidfds || member->pidfd >= 0)
+        return true;
+    member->pidfd = pidfdOpen(member->pid);
+    const Stat stat = statOf(member->pid);
+    if (member->pidfd >= 0 && stat.valid && stat.session == sessionId
+            && (member->start == 0 || stat.start == member->start))
+        return true;
+    if (member->pidfd >= 0)
+        ::close(member->pidfd);
+    member->pidfd = -1;
+    return false;
+}
+
 QList<CommandSession::Member> CommandSession::scan() const
 {
     QList<Member> found;
-    const QStringList entries = QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
+    for (const qint64 pid : processIds()) {
+        if (pid == keeper.pid)
             continue;
         const Stat stat = statOf(pid);
         if (stat.valid && stat.session == sessionId)
@@ -125,19 +204,18 @@ bool CommandSession::update()
 {
     if (sessionId < 2)
         return false;
+    const bool held = keeperHolds();
     QList<Member> found = scan();
     // A process that was the command's, still in the session after the whole look:
     // every process the look found was the command's.
     const quint64 now = nowTicks();
-    bool known = false;
-    for (const Member &process : qAsConst(found)) {
+    bool known = held;
+    for (int i = 0; !known && i < found.size(); ++i) {
+        const Member &process = found.at(i);
         if (process.start > knownUntil)
             continue;
         const Stat stat = statOf(process.pid);
-        if (stat.valid && stat.session == sessionId && stat.start == process.start) {
-            known = true;
-            break;
-        }
+        known = stat.valid && stat.session == sessionId && stat.start == process.start;
     }
     if (!known)
         found.clear();
@@ -152,17 +230,8 @@ bool CommandSession::update()
                 break;
             }
         }
-        if (process.pidfd < 0 && usePidfds && !process.zombie) {
-            process.pidfd = pidfdOpen(process.pid);
-            // Opened on whatever has the id now, which must be the process found.
-            const Stat stat = statOf(process.pid);
-            if (process.pidfd >= 0
-                && (!stat.valid || stat.session != sessionId || stat.start != process.start)) {
-                ::close(process.pidfd);
-                continue;
-            }
-        }
-        kept << process;
+        if (process.zombie || opened(&process))
+            kept << process;
     }
     clear();
     members = kept;
@@ -170,6 +239,8 @@ bool CommandSession::update()
         if (!member.zombie)
             return true;
     }
+    // Nothing of the command's is left to hold the id: the keeper need not either.
+    letKeeperGo();
     return false;
 }
 
@@ -183,29 +254,42 @@ bool CommandSession::signal(const Member &member, int signal) const
     return ::kill(pid_t(member.pid), signal) == 0;
 }
 
-// A stopped member starts nothing more; one that was starting a process as it
-// stopped shows it at the next look.
+// A member that has been sent SIGKILL starts nothing more: the kernel undoes a
+// fork that the signal meets, unless the child is in the session already by the
+// time the signal is sent, so that the next look finds it. So once a look finds
+// no member that has not been sent the signal, none is left that could start
+// another. While the keeper holds the id, that is every process of the command's,
+// however fast they fork (a stop, by contrast, lets a fork under way finish, and
+// the child run on).
 void CommandSession::end()
 {
-    QList<qint64> stopped;
-    const int maxLooks = 1000;
-    for (int look = 0; look < maxLooks && update(); ++look) {
+    QList<Member> killed;
+    const auto wasKilled = [&killed](const Member &process) {
+        for (const Member &member : qAsConst(killed)) {
+            if (member.pid == process.pid && member.start == process.start)
+                return true;
+        }
+        return false;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    // A fork bomb is over within a few looks; the limit is for a machine so busy
+    // that the looks cannot keep up.
+    const int mostMs = 2000;
+    while (clock.elapsed() < mostMs && update()) {
         bool newMember = false;
         for (const Member &member : qAsConst(members)) {
-            if (member.zombie || stopped.contains(member.pid))
+            if (member.zombie || wasKilled(member))
                 continue;
-            signal(member, SIGSTOP);
-            stopped << member.pid;
+            signal(member, SIGKILL);
+            killed << Member {member.pid, member.start, -1, false};
             newMember = true;
         }
         if (!newMember)
             break;
     }
-    for (const Member &member : qAsConst(members)) {
-        if (!member.zombie)
-            signal(member, SIGKILL);
-    }
     clear();
+    letKeeperGo();
 }
 
 void CommandSession::clear()

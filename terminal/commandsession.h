@@ -1,6 +1,8 @@
 #ifndef COMMANDSESSION_H
 #define COMMANDSESSION_H
 
+#include "commandprocess.h"
+
 #include <QList>
 #include <QtGlobal>
 
@@ -9,15 +11,18 @@
 // whatever process group it moves to, unless it starts a session of its own.
 //
 // Ids are taken again once nothing uses them, so a process is signalled only once
-// it is known to be the command's. A process in the session uses its id, so that
-// no other session can have it meanwhile: a look at /proc that finds a process
+// it is known to be the command's. The session's keeper (CommandProcess) uses its
+// id for as long as the session is looked after: every process in the session is
+// then the command's, however quickly its processes come and go (one that forks
+// and ends over and over included). Once nothing but the keeper is left, the
+// keeper is let go, and the session is over.
+//
+// Without a keeper (it could not be made, or something killed it) a process
 // known to be the command's still in the session (one that was in it when the
-// session was last known to be the command's) finds nothing but the command's.
-// A look that finds none finds a session that may be another's: it is taken for
-// gone and nothing in it is signalled. The one moment the session is not held so
-// is between its leader's end and the terminal seeing that end, a few
-// microseconds in which its id would have to come round again, within one clock
-// tick of /proc's.
+// session was last known to be the command's) is what holds the id: a look that
+// finds one finds nothing but the command's; a look that finds none finds a
+// session that may be another's, which is taken for gone, and nothing in it is
+// signalled.
 //
 // A member is signalled through a pidfd, which names one process for good, where
 // the kernel has them; else its start time, read at the moment of the signal,
@@ -28,9 +33,10 @@ public:
     enum Signalling { Automatic, WithoutPidfds };
 
     // To be made right after the start of the command's child, whose process id
-    // is `id`.
-    explicit CommandSession(qint64 id, Signalling signalling = Automatic);
-    // Ends nothing.
+    // is `id`, with the keeper of its session if it has one.
+    explicit CommandSession(qint64 id, Signalling signalling = Automatic,
+                            CommandProcess::Keeper keeper = CommandProcess::Keeper());
+    // Ends nothing but the keeper.
     ~CommandSession();
     CommandSession(const CommandSession &) = delete;
     CommandSession &operator=(const CommandSession &) = delete;
@@ -40,7 +46,8 @@ public:
     void leaderEnded();
     // Looks at the members again; false when none is left that could be ended.
     bool update();
-    // Stops every member, until no new one turns up, then kills them all.
+    // Kills every member, looking again until no member is left that could have
+    // started another meanwhile.
     void end();
 
 private:
@@ -54,6 +61,9 @@ private:
 
     QList<Member> scan() const;
     bool signal(const Member &member, int signal) const;
+    bool opened(Member *member) const;
+    bool keeperHolds() const;
+    void letKeeperGo();
     void clear();
 
     qint64 sessionId;
@@ -62,6 +72,8 @@ private:
     // command's: a process in it that started no later is the command's.
     quint64 knownUntil;
     QList<Member> members;
+    Member keeper {0, 0, -1, false};
+    int keeperLife = -1;
 };
 
 #endif

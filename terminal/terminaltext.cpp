@@ -1,5 +1,6 @@
 #include "terminaltext.h"
 
+#include "cappedchannel.h"
 #include "textdecoding.h"
 
 #include <QVector>
@@ -93,6 +94,13 @@ void skipEscape(CodePoints &in)
 
 QString TerminalText::shown(const QByteArray &channel)
 {
+    // The notice of a cut channel is the terminal's own line, not the command's: a
+    // control string the command left open must not take it.
+    const QByteArray notice = QByteArray("\n") + CappedChannel::cutNotice;
+    if (channel.endsWith(notice)) {
+        const QByteArray head = channel.left(channel.size() - notice.size());
+        return asOnScreen(TextDecoding::decodeToZero(head)) + QLatin1String(notice);
+    }
     return asOnScreen(TextDecoding::decodeToZero(channel));
 }
 
@@ -104,14 +112,18 @@ QString TerminalText::asOnScreen(const QString &text)
 
     QString screen;
     screen.reserve(text.size());
-    QVector<uint> line;
-    int column = 0;
+    // The line being written, split at the cursor: what lies before it, and what
+    // lies after it in reverse order, so that writing, a backspace and a carriage
+    // return each cost no more than the characters they move once.
+    QVector<uint> before;
+    QVector<uint> after;
     const auto endLine = [&] {
-        for (const uint c : qAsConst(line))
+        for (const uint c : qAsConst(before))
             append(screen, c);
-        screen += '\n';
-        line.clear();
-        column = 0;
+        for (int i = after.size() - 1; i >= 0; --i)
+            append(screen, after.at(i));
+        before.clear();
+        after.clear();
     };
     CodePoints in(text);
     while (!in.atEnd()) {
@@ -122,22 +134,24 @@ QString TerminalText::asOnScreen(const QString &text)
             if (!in.atEnd() && in.peek() == '\n') {
                 in.next();
                 endLine();
+                screen += '\n';
             } else {
-                column = 0;
+                for (int i = before.size() - 1; i >= 0; --i)
+                    after.append(before.at(i));
+                before.clear();
             }
         } else if (c == '\n') {
             endLine();
+            screen += '\n';
         } else if (c == '\b') {
-            if (column > 0)
-                line.remove(--column);
-        } else if (column < line.size()) {
-            line[column++] = c;
+            if (!before.isEmpty())
+                before.removeLast();
         } else {
-            line.append(c);
-            ++column;
+            if (!after.isEmpty())
+                after.removeLast();
+            before.append(c);
         }
     }
-    for (const uint c : qAsConst(line))
-        append(screen, c);
+    endLine();
     return screen;
 }

@@ -10,7 +10,8 @@
 // "ESC ] ... BEL or ST", and other escape sequences) are dropped; a carriage return
 // that is not part of CR LF returns to the start of its line, so that what follows
 // overwrites it (a progress line shows its last state); a backspace removes the
-// character before it.
+// character before it. The cut notice of a channel (CappedChannel) always shows as
+// its last line, whatever sequence the command left unfinished before it.
 class TerminalText
 {
 public:

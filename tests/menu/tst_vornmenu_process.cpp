@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,9 +25,13 @@ private slots:
     void suspendHookInOddDirectory();
     void readerGone_data();
     void readerGone();
+    void fullPipe_data();
+    void fullPipe();
 
 private:
     static QProcessEnvironment environment(const QByteArray &locale = "C.UTF-8");
+    static pid_t startMenu(const QByteArrayList &arguments, int output, int error,
+                           const QProcessEnvironment &env);
 };
 
 QProcessEnvironment tst_VornMenuProcess::environment(const QByteArray &locale)
@@ -159,27 +164,19 @@ void tst_VornMenuProcess::readerGone_data()
     QTest::newRow("standard output and error") << true;
 }
 
-// `vornmenu ... | true`, with the reader gone for certain before the record is
-// written: the write fails, and the status is still 0.
-void tst_VornMenuProcess::readerGone()
+// Starts the chooser with standard output and error on the descriptors given
+// (negative: /dev/null), as a shell would hand them on.
+pid_t tst_VornMenuProcess::startMenu(const QByteArrayList &arguments, int output, int error,
+                                     const QProcessEnvironment &env)
 {
-    QFETCH(bool, noErrorReader);
-
-    int ends[2];
-    QCOMPARE(pipe(ends), 0);
-    close(ends[0]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    if (noErrorReader)
-        posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-
-    QProcessEnvironment env = environment();
-    // Has the toolkit write many lines to standard error while it starts.
-    env.insert("QT_DEBUG_PLUGINS", "1");
+    for (const auto &[fd, into] : {std::make_pair(STDOUT_FILENO, output), std::make_pair(STDERR_FILENO, error)}) {
+        if (into >= 0)
+            posix_spawn_file_actions_adddup2(&actions, into, fd);
+        else
+            posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_WRONLY, 0);
+    }
     QList<QByteArray> strings;
     for (const QString &variable : env.toStringList())
         strings << variable.toLocal8Bit();
@@ -187,22 +184,106 @@ void tst_VornMenuProcess::readerGone()
     for (QByteArray &string : strings)
         envp << string.data();
     envp << nullptr;
-    QByteArray program(VORNMENU_PATH);
-    QByteArray arguments[] = {"A", "-autoselectafter=0", "-autoselectoption=A"};
-    char *argv[] = {program.data(), arguments[0].data(), arguments[1].data(), arguments[2].data(),
-                    nullptr};
+    QByteArrayList words = QByteArrayList{VORNMENU_PATH} + arguments;
+    QVector<char *> argv;
+    for (QByteArray &word : words)
+        argv << word.data();
+    argv << nullptr;
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv, envp.data());
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : 0;
+}
+
+// `vornmenu ... | true`, with the reader gone for certain before the record is
+// written: the write fails, and the status is still 0.
+void tst_VornMenuProcess::readerGone()
+{
+    QFETCH(bool, noErrorReader);
+
+    int ends[2];
+    QCOMPARE(pipe2(ends, O_CLOEXEC), 0);
+    close(ends[0]);
+    QProcessEnvironment env = environment();
+    // Has the toolkit write many lines to standard error while it starts.
+    env.insert("QT_DEBUG_PLUGINS", "1");
+    const pid_t pid = startMenu({"A", "-autoselectafter=0", "-autoselectoption=A"}, ends[1],
+                                noErrorReader ? ends[1] : -1, env);
     close(ends[1]);
-    QCOMPARE(spawned, 0);
     QVERIFY(pid > 1);
     int status = 0;
     QCOMPARE(waitpid(pid, &status, 0), pid);
     QVERIFY2(!WIFSIGNALED(status), qPrintable(QString("killed by signal %1").arg(WTERMSIG(status))));
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void tst_VornMenuProcess::fullPipe_data()
+{
+    QTest::addColumn<bool>("drained");
+
+    QTest::newRow("drained later") << true;
+    QTest::newRow("never drained") << false;
+}
+
+// A script's pipe that does not block and is full when the record comes, as when
+// the shell set O_NONBLOCK on it: the chooser waits for room until the reader has
+// taken what was there, and writes the whole record; a reader that never reads
+// gets one line on standard error after a few seconds instead of silence.
+void tst_VornMenuProcess::fullPipe()
+{
+    QFETCH(bool, drained);
+
+    int ends[2];
+    QCOMPARE(pipe2(ends, O_CLOEXEC), 0);
+    const int room = fcntl(ends[1], F_SETPIPE_SZ, 4096);
+    QVERIFY(room > 0);
+    QCOMPARE(fcntl(ends[1], F_SETFL, O_NONBLOCK), 0);
+    const QByteArray filler(room, 'f');
+    QCOMPARE(write(ends[1], filler.constData(), size_t(room)), ssize_t(room));
+    QTemporaryFile said;
+    QVERIFY(said.open());
+    // More than the pipe holds: it is full again after each part.
+    const QByteArray record = QByteArray("Record").repeated(3 * room / 6 + 1);
+    const pid_t pid = startMenu({"A", "-autoselectafter=0", "-autoselectoption=" + record}, ends[1],
+                                said.handle(), environment());
+    close(ends[1]);
+    QVERIFY(pid > 1);
+
+    QByteArray read;
+    if (drained) {
+        QFile reader;
+        QVERIFY(reader.open(ends[0], QIODevice::ReadOnly));
+        read = reader.readAll();
+    }
+    int status = 0;
+    QCOMPARE(waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    if (!drained) {
+        QFile reader;
+        QVERIFY(reader.open(ends[0], QIODevice::ReadOnly));
+        read = reader.readAll();
+    }
+    close(ends[0]);
+    // The menu's writes moved the offset the two share.
+    QVERIFY(said.seek(0));
+    QByteArrayList lines; // the chooser's own, not the toolkit's
+    for (const QByteArray &line : said.readAll().split('\n')) {
+        if (line.startsWith("vornmenu"))
+            lines << line;
+    }
+    if (drained) {
+        QCOMPARE(read.size(), filler.size() + record.size());
+        QCOMPARE(read, filler + record);
+        QCOMPARE(lines, QByteArrayList());
+    } else {
+        QCOMPARE(read, filler);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith("vornmenu: standard output took 0 of the record's "),
+                 lines.first().constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_VornMenuProcess)

@@ -74,6 +74,9 @@ void tst_FileFeed::text_data()
     QTest::newRow("invalid UTF-8 lines, then UTF-8 lines")
             << QByteArray("\xC3\xA9\xC3\n").repeated(TextIndex::segmentBlocks) + "\xC3\xA9\n"
             << QString::fromLatin1("\xC3\xA9\xC3\n").repeated(TextIndex::segmentBlocks) + QString::fromUtf8("é\n");
+    // Taken on the bytes as the file has them, before its carriage returns go.
+    QTest::newRow("a carriage return inside a character") << QByteArray("caf\xC3\r\xA9\n")
+            << QString::fromLatin1("caf\xC3\xA9\n");
     QTest::newRow("UTF-8 and Latin-1 in one segment is Latin-1") << QByteArray("\xC3\xA9 \xE9")
             << QString::fromLatin1("\xC3\xA9 \xE9");
     // A cut in a long line never falls inside a character.

@@ -29,8 +29,12 @@ private slots:
     void closeAnswers();
     void markupWithinBounds_data();
     void markupWithinBounds();
+    void fileBytes_data();
+    void fileBytes();
 
 private:
+    void showAndClose(const QStringList &arguments, const QString &closed, int closeWithinMs);
+
     XScreen *screen;
     ViewerBar buttonBar;
 };
@@ -86,6 +90,41 @@ void tst_VornMessageUntrusted::closeAnswers()
         arguments = QStringList{VORNMESSAGE_PATH, "-f", file.fileName()};
     }
 
+    showAndClose(arguments, closed, 5000);
+}
+
+// Bytes that a terminal would act on: backspaces and carriage returns by the
+// million, a control string that never ends, a character split by a carriage
+// return. The viewer shows them as text; "close" ends it within a second.
+void tst_VornMessageUntrusted::fileBytes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("backspaces through a long line")
+            << QByteArray(1000000, 'a') + "\r" + QByteArray("x\b").repeated(500000);
+    QTest::newRow("a control string that never ends") << "\x1b]0;" + QByteArray(3000000, 't');
+    QTest::newRow("a character split by a carriage return") << QByteArray("caf\xc3\r\xa9\n");
+}
+
+void tst_VornMessageUntrusted::fileBytes()
+{
+    QFETCH(QByteArray, bytes);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath("text"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), qint64(bytes.size()));
+    file.close();
+    showAndClose({VORNMESSAGE_PATH, "-f", file.fileName()}, "", 1000);
+}
+
+// Shows the bar with a tap on the middle, then taps "close": the program ends
+// within five seconds of its start and `closeWithinMs` of the tap (longer under
+// emulation), with status 0, its memory small all the while.
+void tst_VornMessageUntrusted::showAndClose(const QStringList &arguments, const QString &closed,
+                                            int closeWithinMs)
+{
     const QStringList command = ProgramRun::withClosed(closed, arguments);
     ProgramRun run(command.first(), command.mid(1), screen->environment());
     QElapsedTimer clock;
@@ -95,11 +134,15 @@ void tst_VornMessageUntrusted::closeAnswers()
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
     QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 5000);
     const qint64 peak = ProcessTable::peakMemory(run.pid());
+    QElapsedTimer closing;
+    closing.start();
     QVERIFY(screen->tap(buttonBar.closeButton));
-    QVERIFY(run.finish(qMax(qint64(1), 5000 - clock.elapsed())));
-    qInfo("closed %lld ms after the start", clock.elapsed());
+    QVERIFY(run.finish(qMax(qint64(1), 5000 * ProgramRun::timeoutScale() - clock.elapsed())));
+    qInfo("closed %lld ms after the start, %lld ms after the tap", clock.elapsed(), closing.elapsed());
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
+    QVERIFY2(closing.elapsed() < closeWithinMs * ProgramRun::timeoutScale(),
+             qPrintable(QString::number(closing.elapsed())));
     QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
              qPrintable(QString::number(peak >> 20)));
 }

@@ -11,8 +11,49 @@
 #include <QThread>
 #include <QWidget>
 
+#ifdef VORN_TEST_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+// Qt 5.15's grab on X (QXcbScreen::grabWindow) now and then overruns its own
+// stack frame: "stack smashing detected" in about one run in eight of the
+// terminal's window test built with -fstack-protector-all. The kit reads the
+// screen with one request of its own instead, where it can.
+static QImage grabFromX(const QRect &area)
+{
+    static xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    if (!connection || xcb_connection_has_error(connection))
+        return QImage();
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const QRect whole(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const QRect rect = area.isNull() ? whole : area;
+    if (rect.isEmpty() || !whole.contains(rect))
+        return QImage();
+    xcb_get_image_reply_t *reply = xcb_get_image_reply(connection,
+            xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, qint16(rect.x()), qint16(rect.y()),
+                          quint16(rect.width()), quint16(rect.height()), ~0u), nullptr);
+    if (!reply)
+        return QImage();
+    QImage image;
+    // 24 bits in 32, as the tests' X server keeps them: the layout of RGB32.
+    if (reply->depth == 24 && xcb_get_image_data_length(reply) == rect.width() * rect.height() * 4)
+        image = QImage(xcb_get_image_data(reply), rect.width(), rect.height(), rect.width() * 4,
+                       QImage::Format_RGB32).copy();
+    std::free(reply);
+    return image;
+}
+#endif
+
 QImage ScreenImage::grab(const QRect &area)
 {
+#ifdef VORN_TEST_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        const QImage image = grabFromX(area);
+        if (!image.isNull())
+            return image;
+    }
+#endif
     QScreen *screen = QGuiApplication::primaryScreen();
     const QPixmap pixels = area.isNull()
             ? screen->grabWindow(0)

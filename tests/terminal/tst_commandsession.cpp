@@ -6,6 +6,7 @@
 #include "commandprocess.h"
 #include "commandsession.h"
 #include "processtable.h"
+#include "programrun.h"
 
 #include <QtTest>
 
@@ -41,6 +42,10 @@ private slots:
     void endsEveryMember();
     void reusedIdNeverSignalled_data();
     void reusedIdNeverSignalled();
+    void hopperEnds_data();
+    void hopperEnds();
+    void forkBombEnds_data();
+    void forkBombEnds();
 
 private:
     static void addSignalling();
@@ -78,7 +83,7 @@ void tst_CommandSession::endsEveryMember()
     const QString jobs = "perl -e 'setpgrp(0,0); sleep 1011' & sleep 1012 & setsid sleep 1013 &";
     command.start("sh", { "-c", leaderEnds ? jobs : jobs + " wait" });
     QVERIFY(command.waitForStarted());
-    CommandSession session(command.processId(), CommandSession::Signalling(signalling));
+    CommandSession session(command.processId(), CommandSession::Signalling(signalling), command.takeKeeper());
     QTRY_VERIFY(running(grouped) && running(plain) && running(ownSession));
     if (leaderEnds) {
         QTRY_COMPARE(command.state(), QProcess::NotRunning);
@@ -119,7 +124,7 @@ void tst_CommandSession::reusedIdNeverSignalled()
     command.start("sh", { "-c", "sleep 1012 & exit" });
     QVERIFY(command.waitForStarted());
     const qint64 id = command.processId();
-    CommandSession session(id, CommandSession::Signalling(signalling));
+    CommandSession session(id, CommandSession::Signalling(signalling), command.takeKeeper());
     QTRY_COMPARE(command.state(), QProcess::NotRunning);
     session.leaderEnded();
     QVERIFY(session.update());
@@ -127,7 +132,9 @@ void tst_CommandSession::reusedIdNeverSignalled()
     QTRY_VERIFY(running(plain));
     killAll(plain);
     QTRY_VERIFY(!running(plain));
-    // Nothing holds the id any more.
+    // Nothing but the keeper is left, and the keeper goes: nothing holds the id
+    // any more.
+    QTRY_VERIFY(!session.update());
     QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
     // Into a later clock tick than the last look.
     QTest::qWait(50);
@@ -143,6 +150,88 @@ void tst_CommandSession::reusedIdNeverSignalled()
     QCOMPARE(unrelated.state(), QProcess::Running);
     unrelated.kill();
     unrelated.waitForFinished();
+}
+
+void tst_CommandSession::hopperEnds_data()
+{
+    addSignalling();
+    QTest::newRow("pidfds") << int(CommandSession::Automatic);
+    QTest::newRow("no pidfds") << int(CommandSession::WithoutPidfds);
+}
+
+// A job that forks and ends over and over, left by a command that has ended: by
+// the time the session is ended, none of the processes looked at last is left,
+// and still the one running then ends.
+void tst_CommandSession::hopperEnds()
+{
+    QFETCH(int, signalling);
+    const QByteArrayList hopper = { "hopper" };
+
+    CommandProcess command;
+    command.start("sh", { "-c", "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef,0.05); exit if fork}' &" });
+    QVERIFY(command.waitForStarted());
+    CommandSession session(command.processId(), CommandSession::Signalling(signalling), command.takeKeeper());
+    QTRY_COMPARE(command.state(), QProcess::NotRunning);
+    session.leaderEnded();
+    QTRY_COMPARE(ProcessTable::withCommandLine(hopper).size(), 1);
+    QVERIFY(session.update());
+    const qint64 first = ProcessTable::withCommandLine(hopper).value(0);
+    const qint64 id = ::getsid(pid_t(first));
+    // Hopped a few times since the look.
+    for (int hop = 0; hop < 3; ++hop) {
+        const QList<qint64> before = ProcessTable::withCommandLine(hopper);
+        QTRY_VERIFY(ProcessTable::withCommandLine(hopper) != before);
+    }
+    QVERIFY(!ProcessTable::withCommandLine(hopper).contains(first));
+
+    session.end();
+    QTRY_COMPARE(ProcessTable::withCommandLine(hopper), QList<qint64>());
+
+    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+}
+
+void tst_CommandSession::forkBombEnds_data()
+{
+    addSignalling();
+    QTest::addColumn<bool>("leaderEnds");
+
+    for (const int signalling : { CommandSession::Automatic, CommandSession::WithoutPidfds }) {
+        const char *how = signalling == CommandSession::Automatic ? "pidfds" : "no pidfds";
+        QTest::addRow("%s, while the command runs", how) << signalling << false;
+        QTest::addRow("%s, left by a command that ended", how) << signalling << true;
+    }
+}
+
+// A fork bomb of an ordinary user under a limit on its processes, which keeps
+// forking as fast as its processes end: the end takes well under a second, and
+// nothing of it is left.
+void tst_CommandSession::forkBombEnds()
+{
+    QFETCH(int, signalling);
+    QFETCH(bool, leaderEnds);
+
+    const QString bomb = "prlimit --nproc=300 sh -c 'b(){ b|b& }; b' 2>/dev/null";
+    CommandProcess command;
+    command.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+                               leaderEnds ? bomb : bomb + "; sleep 1000" });
+    QVERIFY(command.waitForStarted());
+    const qint64 id = command.processId();
+    CommandSession session(id, CommandSession::Signalling(signalling), command.takeKeeper());
+    if (leaderEnds) {
+        QTRY_COMPARE(command.state(), QProcess::NotRunning);
+        session.leaderEnded();
+    }
+    QTRY_VERIFY(ProcessTable::inSession(id).size() > 100);
+    QVERIFY(session.update());
+
+    QElapsedTimer clock;
+    clock.start();
+    session.end();
+    const qint64 took = clock.elapsed();
+    qInfo("ended in %lld ms", took);
+    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+    QVERIFY2(took < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(took)));
+    QTRY_COMPARE(command.state(), QProcess::NotRunning);
 }
 
 QTEST_MAIN(tst_CommandSession)

@@ -2,6 +2,7 @@
 // output that is markup naming a FIFO or a device as its image, tables nested
 // thousands deep, a word of 120,000 letters, standard descriptors closed. Exit
 // answers at once, the status is 0 and the memory stays small.
+#include "cappedchannel.h"
 #include "processtable.h"
 #include "programrun.h"
 #include "sanitizer.h"
@@ -28,10 +29,14 @@ private slots:
     void commandOutput();
     void noBreakSpaces_data();
     void noBreakSpaces();
+    void terminalText_data();
+    void terminalText();
     void closedDescriptors_data();
     void closedDescriptors();
 
 private:
+    static qint64 probeStart();
+
     XScreen *screen;
 };
 
@@ -100,6 +105,67 @@ void tst_VNTerminalUntrusted::noBreakSpaces()
     QCOMPARE(run.exitCode(), 0);
     QVERIFY2(run.standardOutput().contains("abcdefghijk"), run.standardOutput().left(200).constData());
     QVERIFY2(ended < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(ended)));
+    const qint64 peak = ProcessTable::largestEndedChild();
+    QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
+}
+
+// How long the probe takes to start, enter nothing and end: the part of a run
+// that is not the command's.
+qint64 tst_VNTerminalUntrusted::probeStart()
+{
+    static qint64 shortest = -1;
+    if (shortest < 0) {
+        for (int i = 0; i < 2; ++i) {
+            ProgramRun run(VNTERMINAL_PROBE_PATH, {"vnt:exit"});
+            QElapsedTimer clock;
+            clock.start();
+            if (!run.run(10000))
+                return 0;
+            shortest = shortest < 0 ? clock.elapsed() : qMin(shortest, clock.elapsed());
+        }
+    }
+    return shortest;
+}
+
+// What a terminal makes of the bytes: backspaces and carriage returns by the
+// million, a control string that never ends, a character split by a carriage
+// return. The page shows within a second of the command's end, the memory stays
+// small, and the last line says what was cut.
+void tst_VNTerminalUntrusted::terminalText_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QByteArray>("shown");
+
+    QTest::newRow("backspaces through a long line")
+            << "perl -e 'print \"a\" x 1000000, \"\\r\", \"x\\b\" x 500000'"
+            << "view:\n[" + QByteArray(500000, 'a') + "]\n[stderr:]\n[]\n[finished]\n";
+    QTest::newRow("a control string that never ends")
+            << "perl -e 'print \"\\e]0;\", \"t\" x 3000000'"
+            << "view:\n[]\n[" + QByteArray(CappedChannel::cutNotice) + "]\n[stderr:]\n[]\n[finished]\n";
+    QTest::newRow("a character split by a carriage return")
+            << "printf 'caf\\303\\r\\251\\n'"
+            << "view:\n[" + QString::fromLatin1("\xa9" "af\xc3").toUtf8() + "]\n[]\n[stderr:]\n[]\n[finished]\n";
+}
+
+void tst_VNTerminalUntrusted::terminalText()
+{
+    QFETCH(QString, line);
+    QFETCH(QByteArray, shown);
+
+    const qint64 start = probeStart();
+    QVERIFY(start > 0);
+    ProgramRun run(VNTERMINAL_PROBE_PATH, {"-mode", line, "vnt:exit"});
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(run.run(10000 * ProgramRun::timeoutScale()));
+    const qint64 elapsed = clock.elapsed();
+    qInfo("ended %lld ms after the start, %lld ms more than an empty run", elapsed, elapsed - start);
+    QVERIFY(run.exitedNormally());
+    QCOMPARE(run.exitCode(), 0);
+    const QByteArray view = run.standardOutput().left(run.standardOutput().indexOf("history:\n"));
+    QCOMPARE(view.size(), shown.size());
+    QCOMPARE(view, shown);
+    QVERIFY2(elapsed - start < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(elapsed - start)));
     const qint64 peak = ProcessTable::largestEndedChild();
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }
