@@ -1,27 +1,31 @@
 // bench_vornfb: the vornfb platform's costs, which `make bench` prints.
 //  - A full-screen update of the biggest panel, 1404 x 1872 at 8-bit grey turned by
-//    90 degrees (a page turn there), against Qt's own floor for the same work in the
-//    same run: QImage's conversion to Grayscale8 and a 90-degree turn of the same
-//    picture. Goal: at most 1.2 x that floor.
+//    90 degrees (a page turn there), from the window's flush to the panel's memory,
+//    against Qt's own floor for the same work in the same run: QImage's conversion to
+//    Grayscale8 and a 90-degree turn of the same picture. Goal: at most 1.15 x that
+//    floor.
 //  - The three programs left alone on the plugin, on a turned grey panel with an
 //    update program: wakeups (context switches of all threads) and update requests
 //    over VORN_BENCH_IDLE seconds (30). Goal: none of either.
 //
 //   bench_vornfb VORNMENU VNTERMINAL VORNMESSAGE PLUGIN_DIR
-#include "panelimage.h"
-
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
+#include <qpa/qplatformscreen.h>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -48,35 +52,58 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-void fullScreenUpdate()
+// The plugin's share of a full-screen update, end to end: a window's picture is
+// painted (the toolkit's raster work, timed apart), flushed, and the compositor
+// takes it through the plugin onto the panel's memory, the file mapped as a panel.
+void fullScreenUpdate(const QString &panelPath)
 {
-    const QSize panel(1404, 1872);
-    const QSize screen = panel.transposed();
+    QWindow window;
+    window.setSurfaceType(QSurface::RasterSurface);
+    window.showFullScreen();
+    const QSize screen = window.screen()->size();
+    window.resize(screen);
+    QBackingStore store(&window);
+    store.resize(screen);
     const QImage pages[2] = {page(screen, 1), page(screen, 2)};
-    // A file mapped as the plugin maps one.
-    QTemporaryFile file;
-    if (!file.open() || !file.resize(qint64(panel.width()) * panel.height()))
+    const QRegion all(QRect(QPoint(0, 0), screen));
+    auto *compositor = dynamic_cast<QObject *>(window.screen()->handle());
+    QFile panel(panelPath);
+    if (!compositor || !panel.open(QIODevice::ReadOnly)) {
+        std::printf("full-screen update: not on the vornfb platform\n");
         return;
-    uchar *memory = file.map(0, file.size());
-    if (!memory)
-        return;
-    PanelImage image(memory, panel, panel.width(), PixelLayout(PixelLayout::Grey8), 90);
-    std::vector<double> plugin, floor;
+    }
+    const uchar *memory = panel.map(0, panel.size());
+    QCoreApplication::processEvents();
+    std::vector<double> paint, plugin, floor;
     QElapsedTimer timer;
+    bool same = true;
     for (int round = 0; round < 21; ++round) {
         const QImage &picture = pages[round % 2];
         timer.start();
-        image.draw(picture, picture.rect());
+        store.beginPaint(all);
+        QPainter painter(store.paintDevice());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, picture);
+        painter.end();
+        store.endPaint();
+        paint.push_back(timer.nsecsElapsed() / 1e6);
+        timer.start();
+        store.flush(all);
+        QCoreApplication::sendPostedEvents(compositor, QEvent::UpdateRequest);
         plugin.push_back(timer.nsecsElapsed() / 1e6);
         timer.start();
         const QImage turned = picture.convertToFormat(QImage::Format_Grayscale8).transformed(QTransform().rotate(270));
         floor.push_back(timer.nsecsElapsed() / 1e6);
-        if (turned.isNull())
-            return;
+        // The panel holds what the floor made, or the figure means nothing.
+        for (int y = 0; memory && y < turned.height() && same; ++y)
+            same = std::memcmp(turned.constScanLine(y), memory + qsizetype(y) * turned.width(), size_t(turned.width())) == 0;
     }
     const double ratio = median(plugin) / median(floor);
-    std::printf("full-screen update, 1404x1872 8-bit grey at 90: %.2f ms; Qt's floor %.2f ms; %.2f x (goal: "
-                "at most 1.20 x) %s\n", median(plugin), median(floor), ratio, ratio <= 1.2 ? "met" : "MISSED");
+    std::printf("full-screen update, %dx%d 8-bit grey at 90, end to end: paint %.2f ms, flush to the panel "
+                "%.2f ms; Qt's floor (convert and turn) %.2f ms; the plugin's share %.2f x the floor (goal: at "
+                "most 1.15 x) %s%s\n", screen.width(), screen.height(), median(paint), median(plugin),
+                median(floor), ratio, ratio <= 1.15 ? "met" : "MISSED",
+                same ? "" : "; the panel does NOT hold the page");
 }
 
 qint64 contextSwitches(qint64 pid)
@@ -160,13 +187,21 @@ void idle(const QStringList &programs, const QString &pluginDir)
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 5) {
+    if (argc != 5) {
         std::fprintf(stderr, "usage: bench_vornfb VORNMENU VNTERMINAL VORNMESSAGE PLUGIN_DIR\n");
         return 2;
     }
-    fullScreenUpdate();
+    // This program itself runs on the plugin, on a file standing in for the device's
+    // biggest panel: 1872 x 1404, mounted a quarter turn.
+    QTemporaryDir scratch;
+    const QString panel = scratch.path() + "/panel";
+    QFile(panel).open(QIODevice::WriteOnly);
+    qputenv("QT_PLUGIN_PATH", argv[4]);
+    qputenv("QT_QPA_FB_DISABLE_INPUT", "1");
+    qputenv("QT_QPA_PLATFORM", QString("vornfb:fb=%1:size=1872x1404:depth=8:rotation=90").arg(panel).toLocal8Bit());
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    fullScreenUpdate(panel);
     std::fflush(stdout);
     idle(arguments.mid(1, 3), arguments.at(4));
     return 0;

@@ -27,6 +27,9 @@ PanelImage::PanelImage(uchar *bits, const QSize &panelSize, int bytesPerLine, Pi
         ramp.setPixel(grey, 0, qRgb(grey, grey, grey));
     for (int grey = 0; grey < 256; ++grey)
         m_greys[grey] = converted(ramp.pixel(grey, 0));
+    m_greysAsIs = m_layout.bitsPerPixel() == 8;
+    for (int grey = 0; grey < 256; ++grey)
+        m_greysAsIs = m_greysAsIs && m_greys[grey] == quint32(grey);
 }
 
 QSize PanelImage::screenSize() const
@@ -62,6 +65,60 @@ quint32 PanelImage::converted(QRgb colour) const
     quint32 bytes = 0;
     std::memcpy(&bytes, one.constBits(), size_t(m_layout.bitsPerPixel() / 8));
     return bytes;
+}
+
+// A line of greys onto an 8-bit panel that keeps each grey as it is: its blue byte,
+// with no look-up. False if the line holds any other colour. The picture is read
+// forwards, which the processor's prefetching follows best, and the bytes go the
+// other way when `backwards`.
+static bool greysOnly(const QRgb *source, int count, uchar *to, bool backwards)
+{
+    quint32 colours = 0;
+    int i = 0;
+    // Four at a time, one word written.
+    for (; i + 4 <= count; i += 4) {
+        const QRgb a = source[i];
+        const QRgb b = source[i + 1];
+        const QRgb c = source[i + 2];
+        const QRgb d = source[i + 3];
+        colours |= (a ^ (a >> 8)) | (b ^ (b >> 8)) | (c ^ (c >> 8)) | (d ^ (d >> 8));
+        const quint32 word = backwards
+                ? (d & 0xff) | (c & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24
+                : (a & 0xff) | (b & 0xff) << 8 | (c & 0xff) << 16 | (d & 0xff) << 24;
+        std::memcpy(to + (backwards ? count - 4 - i : i), &word, 4);
+    }
+    for (; i < count; ++i) {
+        const QRgb pixel = source[i];
+        colours |= pixel ^ (pixel >> 8);
+        to[backwards ? count - 1 - i : i] = uchar(pixel);
+    }
+    return (colours & 0xffff) == 0;
+}
+
+// Eight lines of eight bytes, each word one line (its first byte the lowest), become
+// the eight columns.
+static inline void transpose(quint64 *m)
+{
+    for (int r = 0; r < 4; ++r) {
+        const quint64 a = m[r];
+        const quint64 b = m[r + 4];
+        m[r] = (a & 0x00000000ffffffffull) | (b << 32);
+        m[r + 4] = (a >> 32) | (b & 0xffffffff00000000ull);
+    }
+    for (int r : {0, 1, 4, 5}) {
+        const quint64 a = m[r];
+        const quint64 b = m[r + 2];
+        const quint64 mask = 0x0000ffff0000ffffull;
+        m[r] = (a & mask) | ((b & mask) << 16);
+        m[r + 2] = ((a >> 16) & mask) | (b & ~mask);
+    }
+    for (int r = 0; r < 8; r += 2) {
+        const quint64 a = m[r];
+        const quint64 b = m[r + 1];
+        const quint64 mask = 0x00ff00ff00ff00ffull;
+        m[r] = (a & mask) | ((b & mask) << 8);
+        m[r + 1] = ((a >> 8) & mask) | (b & ~mask);
+    }
 }
 
 inline quint32 PanelImage::pixel(QRgb colour)
@@ -133,30 +190,47 @@ QRect PanelImage::draw(const QImage &picture, const QPoint &origin, const QRect 
 
 // Only lines that differ are written, and the changed part is the box around the
 // bytes that differ, so that a redraw of the same picture asks the panel for nothing.
-// The target is done in bands of a few dozen pixels: at a quarter turn a band reads as
-// many lines of the picture, which stay in the cache from one panel line to the next.
+// At a quarter turn a panel line is a column of the picture: the picture is read line
+// by line into a band of a few dozen converted lines, which the panel's lines are
+// then gathered from while the band is in the cache.
 template <int Bytes, typename Convert>
 QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, const QRect &target, Convert convert)
 {
-    const int band = 64;
-    uchar line[band * Bytes];
+    const bool quarter = stepY == 4 || stepY == -4;
+    const int band = quarter ? 64 : target.width();
+    const int width = target.width();
+    const int height = target.height();
+    if (quarter && m_band.size() < size_t(band) * size_t(height) * Bytes)
+        m_band.resize(size_t(band) * size_t(height) * Bytes);
+    if (m_line.size() < size_t(band) * Bytes * 8)
+        m_line.resize(size_t(band) * Bytes * 8);
+    uchar *line = m_line.data();
     int left = INT_MAX;
     int right = -1;
     int top = INT_MAX;
     int bottom = -1;
-    for (int x = 0; x < target.width(); x += band) {
-        const int count = qMin(band, target.width() - x);
+    for (int x = 0; x < width; x += band) {
+        const int count = qMin(band, width - x);
         const size_t bytes = size_t(count) * Bytes;
-        uchar *to = m_bits + qsizetype(target.top()) * m_bytesPerLine + qsizetype(target.left() + x) * Bytes;
-        const uchar *start = from + x * stepX;
-        for (int y = 0; y < target.height(); ++y, to += m_bytesPerLine, start += stepY) {
-            const uchar *source = start;
-            for (int i = 0; i < count; ++i, source += stepX) {
-                const quint32 value = convert(*reinterpret_cast<const QRgb *>(source));
-                std::memcpy(line + i * Bytes, &value, Bytes);
+        if (quarter) {
+            for (int i = 0; i < count; ++i) {
+                const uchar *source = from + (x + i) * stepX;
+                uchar *converted = m_band.data() + size_t(i) * size_t(height) * Bytes;
+                // The picture's line from its left end.
+                const bool backwards = stepY < 0;
+                const auto *pixels = reinterpret_cast<const QRgb *>(backwards ? source + (height - 1) * stepY : source);
+                if (Bytes == 1 && m_greysAsIs && greysOnly(pixels, height, converted, backwards))
+                    continue;
+                for (int k = 0; k < height; ++k) {
+                    const quint32 value = convert(pixels[k]);
+                    std::memcpy(converted + size_t(backwards ? height - 1 - k : k) * Bytes, &value, Bytes);
+                }
             }
+        }
+        uchar *to = m_bits + qsizetype(target.top()) * m_bytesPerLine + qsizetype(target.left() + x) * Bytes;
+        const auto write = [&](const uchar *line, int y, uchar *to) {
             if (std::memcmp(line, to, bytes) == 0)
-                continue;
+                return;
             size_t firstByte = 0;
             while (line[firstByte] == to[firstByte])
                 ++firstByte;
@@ -168,6 +242,44 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
             top = qMin(top, y);
             bottom = qMax(bottom, y);
             std::memcpy(to, line, bytes);
+        };
+        const uchar *start = from + x * stepX;
+        int y = 0;
+        if (quarter && Bytes == 1 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            // Eight panel lines at a time, the band turned in blocks of 8 x 8 bytes.
+            for (; y + 8 <= height; y += 8, to += 8 * m_bytesPerLine) {
+                int i = 0;
+                for (; i + 8 <= count; i += 8) {
+                    quint64 block[8];
+                    for (int row = 0; row < 8; ++row)
+                        std::memcpy(&block[row], m_band.data() + size_t(i + row) * size_t(height) + size_t(y), 8);
+                    transpose(block);
+                    for (int row = 0; row < 8; ++row)
+                        std::memcpy(line + row * band + i, &block[row], 8);
+                }
+                for (; i < count; ++i) {
+                    for (int row = 0; row < 8; ++row)
+                        line[row * band + i] = m_band[size_t(i) * size_t(height) + size_t(y + row)];
+                }
+                for (int row = 0; row < 8; ++row)
+                    write(line + row * band, y + row, to + row * m_bytesPerLine);
+            }
+            start += y * stepY;
+        }
+        for (; y < height; ++y, to += m_bytesPerLine, start += stepY) {
+            if (quarter) {
+                const uchar *converted = m_band.data() + size_t(y) * Bytes;
+                const size_t next = size_t(height) * Bytes;
+                for (int i = 0; i < count; ++i, converted += next)
+                    std::memcpy(line + i * Bytes, converted, Bytes);
+            } else {
+                const uchar *source = start;
+                for (int i = 0; i < count; ++i, source += stepX) {
+                    const quint32 value = convert(*reinterpret_cast<const QRgb *>(source));
+                    std::memcpy(line + i * Bytes, &value, Bytes);
+                }
+            }
+            write(line, y, to);
         }
     }
     if (bottom < 0)

@@ -48,8 +48,12 @@ private:
     // The panel's bytes of each grey, and of the last colours met (by a hash of the
     // colour), as QImage converts them: a page is nearly all greys.
     quint32 m_greys[256];
+    bool m_greysAsIs = false;
     struct Known { QRgb colour; quint32 bytes; };
     std::vector<Known> m_colours;
+    // Kept from one redraw to the next: a page turn allocates nothing.
+    std::vector<uchar> m_band;
+    std::vector<uchar> m_line;
 };
 
 #endif
