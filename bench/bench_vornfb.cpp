@@ -6,7 +6,8 @@
 //    floor.
 //  - The three programs left alone on the plugin, on a turned grey panel with an
 //    update program: wakeups (context switches of all threads) and update requests
-//    over VORN_BENCH_IDLE seconds (30). Goal: none of either.
+//    from VORN_BENCH_IDLE_FROM (35) seconds after their start, for VORN_BENCH_IDLE
+//    seconds (30). Goal: none of either.
 //
 //   bench_vornfb VORNMENU VNTERMINAL VORNMESSAGE PLUGIN_DIR
 #include <QBackingStore>
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
@@ -106,19 +108,34 @@ void fullScreenUpdate(const QString &panelPath)
                 same ? "" : "; the panel does NOT hold the page");
 }
 
-qint64 contextSwitches(qint64 pid)
+// The context switches so far of each thread of the process, by thread id.
+QHash<QString, qint64> contextSwitches(qint64 pid)
 {
-    qint64 total = 0;
+    QHash<QString, qint64> counts;
     const QString tasks = QString("/proc/%1/task").arg(pid);
     for (const QString &thread : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile status(tasks + "/" + thread + "/status");
         if (!status.open(QIODevice::ReadOnly))
             continue;
+        qint64 total = 0;
         for (const QByteArray &line : status.readAll().split('\n')) {
             if (line.startsWith("voluntary_ctxt_switches") || line.startsWith("nonvoluntary_ctxt_switches"))
                 total += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
         }
+        counts.insert(thread, total);
     }
+    return counts;
+}
+
+// A thread that began in between counts whole; one that ended took its count with
+// it, and counts as the one switch it made at least, its end.
+qint64 wakeups(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after)
+{
+    qint64 total = 0;
+    for (auto thread = after.cbegin(); thread != after.cend(); ++thread)
+        total += thread.value() - before.value(thread.key(), 0);
+    for (auto thread = before.cbegin(); thread != before.cend(); ++thread)
+        total += after.contains(thread.key()) ? 0 : 1;
     return total;
 }
 
@@ -163,20 +180,26 @@ void idle(const QStringList &programs, const QString &pluginDir)
         process->start(programs.at(i), arguments.at(i));
         running.push_back(process);
     }
-    QThread::sleep(3);
-    std::vector<qint64> switches, requests;
+    // From this long after the start: past the start-up and what the toolkit does
+    // once, some 30 s in.
+    const int from = qEnvironmentVariableIsSet("VORN_BENCH_IDLE_FROM")
+            ? qEnvironmentVariableIntValue("VORN_BENCH_IDLE_FROM") : 35;
+    QThread::sleep(unsigned(from));
+    std::vector<QHash<QString, qint64>> switches;
+    std::vector<int> requests;
     for (QProcess *process : running) {
         switches.push_back(contextSwitches(process->processId()));
         requests.push_back(lines(recorder + "." + QString::number(process->processId())));
     }
     QThread::sleep(unsigned(seconds));
-    std::printf("left alone for %d s on the plugin (1072x1448, 8-bit grey at 90, an update program); goal: 0 and 0\n",
-                seconds);
+    std::printf("left alone on the plugin (1072x1448, 8-bit grey at 90, an update program) from %d s to %d s after "
+                "start: wakeups (context switches of all threads, an ended thread as one) and update requests; "
+                "goal: 0 and 0\n", from, from + seconds);
     for (size_t i = 0; i < running.size(); ++i) {
         const qint64 pid = running[i]->processId();
         std::printf("%-12s wakeups %5lld  update requests %3d\n", qPrintable(QFileInfo(programs.at(int(i))).fileName()),
-                    contextSwitches(pid) - switches[i],
-                    lines(recorder + "." + QString::number(pid)) - int(requests[i]));
+                    wakeups(switches[i], contextSwitches(pid)),
+                    lines(recorder + "." + QString::number(pid)) - requests[i]);
         running[i]->kill();
         running[i]->waitForFinished();
         delete running[i];

@@ -11,8 +11,9 @@
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
-# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of, and
-# VORN_BENCH_IDLE the seconds of the idle step. VORN_BENCH_QUICK=1 runs every step
+# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of,
+# VORN_BENCH_IDLE the seconds of the idle steps and VORN_BENCH_IDLE_FROM how long
+# after its start each program is first read (35). VORN_BENCH_QUICK=1 runs every step
 # once, on small inputs, in a minute or two: to show that each still runs.
 # The steps start and end programs, so the whole run takes place in a PID namespace
 # of its own: nothing outside it can be hit.
@@ -55,7 +56,7 @@ step_programs() {
 }
 
 if [ "${VORN_BENCH_QUICK:-}" = 1 ]; then
-    export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3
+    export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3 VORN_BENCH_IDLE_FROM=3
 fi
 
 # The figures never fail the run; a step that cannot measure does, once the others
