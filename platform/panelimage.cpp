@@ -68,29 +68,15 @@ quint32 PanelImage::converted(QRgb colour) const
 }
 
 // A line of greys onto an 8-bit panel that keeps each grey as it is: its blue byte,
-// with no look-up. False if the line holds any other colour. The picture is read
-// forwards, which the processor's prefetching follows best, and the bytes go the
-// other way when `backwards`.
-static bool greysOnly(const QRgb *source, int count, uchar *to, bool backwards)
+// with no look-up. False if the line holds any other colour. One plain loop, which
+// the compiler makes into vector instructions where the processor has them.
+static bool greysOnly(const QRgb *source, int count, uchar *to)
 {
     quint32 colours = 0;
-    int i = 0;
-    // Four at a time, one word written.
-    for (; i + 4 <= count; i += 4) {
-        const QRgb a = source[i];
-        const QRgb b = source[i + 1];
-        const QRgb c = source[i + 2];
-        const QRgb d = source[i + 3];
-        colours |= (a ^ (a >> 8)) | (b ^ (b >> 8)) | (c ^ (c >> 8)) | (d ^ (d >> 8));
-        const quint32 word = backwards
-                ? (d & 0xff) | (c & 0xff) << 8 | (b & 0xff) << 16 | (a & 0xff) << 24
-                : (a & 0xff) | (b & 0xff) << 8 | (c & 0xff) << 16 | (d & 0xff) << 24;
-        std::memcpy(to + (backwards ? count - 4 - i : i), &word, 4);
-    }
-    for (; i < count; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QRgb pixel = source[i];
         colours |= pixel ^ (pixel >> 8);
-        to[backwards ? count - 1 - i : i] = uchar(pixel);
+        to[i] = uchar(pixel);
     }
     return (colours & 0xffff) == 0;
 }
@@ -197,6 +183,8 @@ template <int Bytes, typename Convert>
 QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, const QRect &target, Convert convert)
 {
     const bool quarter = stepY == 4 || stepY == -4;
+    // A band line holds the panel's pixels of one column, from its last line up.
+    const bool backwards = stepY < 0;
     const int band = quarter ? 64 : target.width();
     const int width = target.width();
     const int height = target.height();
@@ -216,14 +204,14 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
             for (int i = 0; i < count; ++i) {
                 const uchar *source = from + (x + i) * stepX;
                 uchar *converted = m_band.data() + size_t(i) * size_t(height) * Bytes;
-                // The picture's line from its left end.
-                const bool backwards = stepY < 0;
+                // The picture's line in its own order, from its left end, which the
+                // processor's prefetching follows best; turned when gathered.
                 const auto *pixels = reinterpret_cast<const QRgb *>(backwards ? source + (height - 1) * stepY : source);
-                if (Bytes == 1 && m_greysAsIs && greysOnly(pixels, height, converted, backwards))
+                if (Bytes == 1 && m_greysAsIs && greysOnly(pixels, height, converted))
                     continue;
                 for (int k = 0; k < height; ++k) {
                     const quint32 value = convert(pixels[k]);
-                    std::memcpy(converted + size_t(backwards ? height - 1 - k : k) * Bytes, &value, Bytes);
+                    std::memcpy(converted + size_t(k) * Bytes, &value, Bytes);
                 }
             }
         }
@@ -251,15 +239,18 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
                 int i = 0;
                 for (; i + 8 <= count; i += 8) {
                     quint64 block[8];
+                    const size_t at = size_t(backwards ? height - 8 - y : y);
                     for (int row = 0; row < 8; ++row)
-                        std::memcpy(&block[row], m_band.data() + size_t(i + row) * size_t(height) + size_t(y), 8);
+                        std::memcpy(&block[row], m_band.data() + size_t(i + row) * size_t(height) + at, 8);
                     transpose(block);
                     for (int row = 0; row < 8; ++row)
-                        std::memcpy(line + row * band + i, &block[row], 8);
+                        std::memcpy(line + row * band + i, &block[backwards ? 7 - row : row], 8);
                 }
                 for (; i < count; ++i) {
-                    for (int row = 0; row < 8; ++row)
-                        line[row * band + i] = m_band[size_t(i) * size_t(height) + size_t(y + row)];
+                    for (int row = 0; row < 8; ++row) {
+                        const int k = backwards ? height - 1 - (y + row) : y + row;
+                        line[row * band + i] = m_band[size_t(i) * size_t(height) + size_t(k)];
+                    }
                 }
                 for (int row = 0; row < 8; ++row)
                     write(line + row * band, y + row, to + row * m_bytesPerLine);
@@ -268,7 +259,7 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
         }
         for (; y < height; ++y, to += m_bytesPerLine, start += stepY) {
             if (quarter) {
-                const uchar *converted = m_band.data() + size_t(y) * Bytes;
+                const uchar *converted = m_band.data() + size_t(backwards ? height - 1 - y : y) * Bytes;
                 const size_t next = size_t(height) * Bytes;
                 for (int i = 0; i < count; ++i, converted += next)
                     std::memcpy(line + i * Bytes, converted, Bytes);
