@@ -81,6 +81,15 @@ static bool greysOnly(const QRgb *source, int count, uchar *to)
     return (colours & 0xffff) == 0;
 }
 
+static inline void prefetch(const uchar *address)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
+
 // Eight lines of eight bytes, each word one line (its first byte the lowest), become
 // the eight columns.
 static inline void transpose(quint64 *m)
@@ -219,14 +228,20 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
         const auto write = [&](const uchar *line, int y, uchar *to) {
             if (std::memcmp(line, to, bytes) == 0)
                 return;
+            // The box's sides move only outwards: the search for the first and last
+            // byte that differ ends where the box already reaches.
+            const size_t leftEnd = size_t(qBound(0, left - x, count)) * Bytes;
             size_t firstByte = 0;
-            while (line[firstByte] == to[firstByte])
+            while (firstByte < leftEnd && line[firstByte] == to[firstByte])
                 ++firstByte;
-            size_t lastByte = bytes - 1;
-            while (line[lastByte] == to[lastByte])
+            if (firstByte < leftEnd)
+                left = x + int(firstByte) / Bytes;
+            const size_t rightEnd = size_t(qBound(0, right + 1 - x, count)) * Bytes;
+            size_t lastByte = bytes;
+            while (lastByte > rightEnd && line[lastByte - 1] == to[lastByte - 1])
                 --lastByte;
-            left = qMin(left, x + int(firstByte) / Bytes);
-            right = qMax(right, x + int(lastByte) / Bytes);
+            if (lastByte > rightEnd)
+                right = x + int(lastByte - 1) / Bytes;
             top = qMin(top, y);
             bottom = qMax(bottom, y);
             std::memcpy(to, line, bytes);
@@ -252,6 +267,10 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
                         line[row * band + i] = m_band[size_t(i) * size_t(height) + size_t(k)];
                     }
                 }
+                // The panel's next lines are read meanwhile: its memory is compared
+                // line by line, at a stride that the processor does not foresee.
+                for (int row = 8; row < 16 && y + row < height; ++row)
+                    prefetch(to + row * m_bytesPerLine);
                 for (int row = 0; row < 8; ++row)
                     write(line + row * band, y + row, to + row * m_bytesPerLine);
             }
