@@ -267,9 +267,10 @@ QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, con
                         line[row * band + i] = m_band[size_t(i) * size_t(height) + size_t(k)];
                     }
                 }
-                // The panel's next lines are read meanwhile: its memory is compared
-                // line by line, at a stride that the processor does not foresee.
-                for (int row = 8; row < 16 && y + row < height; ++row)
+                // The panel's lines a few groups ahead are fetched meanwhile: its
+                // memory is compared line by line, at a stride that the processor
+                // does not foresee.
+                for (int row = 24; row < 32 && y + row < height; ++row)
                     prefetch(to + row * m_bytesPerLine);
                 for (int row = 0; row < 8; ++row)
                     write(line + row * band, y + row, to + row * m_bytesPerLine);
