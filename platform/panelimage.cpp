@@ -81,15 +81,6 @@ static bool greysOnly(const QRgb *source, int count, uchar *to)
     return (colours & 0xffff) == 0;
 }
 
-static inline void prefetch(const uchar *address)
-{
-#if defined(__GNUC__)
-    __builtin_prefetch(address);
-#else
-    Q_UNUSED(address);
-#endif
-}
-
 // Eight lines of eight bytes, each word one line (its first byte the lowest), become
 // the eight columns.
 static inline void transpose(quint64 *m)
@@ -185,111 +176,98 @@ QRect PanelImage::draw(const QImage &picture, const QPoint &origin, const QRect 
 
 // Only lines that differ are written, and the changed part is the box around the
 // bytes that differ, so that a redraw of the same picture asks the panel for nothing.
-// At a quarter turn a panel line is a column of the picture: the picture is read line
-// by line into a band of a few dozen converted lines, which the panel's lines are
-// then gathered from while the band is in the cache.
+// At a quarter turn a panel line is a column of the picture: the picture is first
+// read line by line, as the processor reads memory best, into converted lines kept
+// from one redraw to the next; the panel's lines are then gathered from them, eight
+// at a time in blocks of 8 x 8 bytes, so that the panel too is written in order.
 template <int Bytes, typename Convert>
 QRect PanelImage::store(const uchar *from, qsizetype stepX, qsizetype stepY, const QRect &target, Convert convert)
 {
     const bool quarter = stepY == 4 || stepY == -4;
-    // A band line holds the panel's pixels of one column, from its last line up.
+    // A converted line holds a panel column, from its last line up when backwards.
     const bool backwards = stepY < 0;
-    const int band = quarter ? 64 : target.width();
     const int width = target.width();
     const int height = target.height();
-    if (quarter && m_band.size() < size_t(band) * size_t(height) * Bytes)
-        m_band.resize(size_t(band) * size_t(height) * Bytes);
-    if (m_line.size() < size_t(band) * Bytes * 8)
-        m_line.resize(size_t(band) * Bytes * 8);
+    const size_t bytes = size_t(width) * Bytes;
+    const size_t column = size_t(height) * Bytes;
+    if (m_line.size() < bytes * 8)
+        m_line.resize(bytes * 8);
     uchar *line = m_line.data();
     int left = INT_MAX;
     int right = -1;
     int top = INT_MAX;
     int bottom = -1;
-    for (int x = 0; x < width; x += band) {
-        const int count = qMin(band, width - x);
-        const size_t bytes = size_t(count) * Bytes;
-        if (quarter) {
-            for (int i = 0; i < count; ++i) {
-                const uchar *source = from + (x + i) * stepX;
-                uchar *converted = m_band.data() + size_t(i) * size_t(height) * Bytes;
-                // The picture's line in its own order, from its left end, which the
-                // processor's prefetching follows best; turned when gathered.
-                const auto *pixels = reinterpret_cast<const QRgb *>(backwards ? source + (height - 1) * stepY : source);
-                if (Bytes == 1 && m_greysAsIs && greysOnly(pixels, height, converted))
-                    continue;
-                for (int k = 0; k < height; ++k) {
-                    const quint32 value = convert(pixels[k]);
-                    std::memcpy(converted + size_t(k) * Bytes, &value, Bytes);
-                }
+    const auto write = [&](const uchar *line, int y, uchar *to) {
+        if (std::memcmp(line, to, bytes) == 0)
+            return;
+        // The box's sides move only outwards: the search for the first and last
+        // byte that differ ends where the box already reaches.
+        const size_t leftEnd = size_t(qBound(0, left, width)) * Bytes;
+        size_t firstByte = 0;
+        while (firstByte < leftEnd && line[firstByte] == to[firstByte])
+            ++firstByte;
+        if (firstByte < leftEnd)
+            left = int(firstByte) / Bytes;
+        const size_t rightEnd = size_t(qBound(0, right + 1, width)) * Bytes;
+        size_t lastByte = bytes;
+        while (lastByte > rightEnd && line[lastByte - 1] == to[lastByte - 1])
+            --lastByte;
+        if (lastByte > rightEnd)
+            right = int(lastByte - 1) / Bytes;
+        top = qMin(top, y);
+        bottom = qMax(bottom, y);
+        std::memcpy(to, line, bytes);
+    };
+    uchar *to = m_bits + qsizetype(target.top()) * m_bytesPerLine + qsizetype(target.left()) * Bytes;
+    if (!quarter) {
+        for (int y = 0; y < height; ++y, to += m_bytesPerLine, from += stepY) {
+            const uchar *source = from;
+            for (int i = 0; i < width; ++i, source += stepX) {
+                const quint32 value = convert(*reinterpret_cast<const QRgb *>(source));
+                std::memcpy(line + i * Bytes, &value, Bytes);
+            }
+            write(line, y, to);
+        }
+    } else {
+        if (m_columns.size() < size_t(width) * column)
+            m_columns.resize(size_t(width) * column);
+        for (int i = 0; i < width; ++i) {
+            const uchar *source = from + i * stepX;
+            const auto *pixels = reinterpret_cast<const QRgb *>(backwards ? source + (height - 1) * stepY : source);
+            uchar *converted = m_columns.data() + size_t(i) * column;
+            if (Bytes == 1 && m_greysAsIs && greysOnly(pixels, height, converted))
+                continue;
+            for (int k = 0; k < height; ++k) {
+                const quint32 value = convert(pixels[k]);
+                std::memcpy(converted + size_t(k) * Bytes, &value, Bytes);
             }
         }
-        uchar *to = m_bits + qsizetype(target.top()) * m_bytesPerLine + qsizetype(target.left() + x) * Bytes;
-        const auto write = [&](const uchar *line, int y, uchar *to) {
-            if (std::memcmp(line, to, bytes) == 0)
-                return;
-            // The box's sides move only outwards: the search for the first and last
-            // byte that differ ends where the box already reaches.
-            const size_t leftEnd = size_t(qBound(0, left - x, count)) * Bytes;
-            size_t firstByte = 0;
-            while (firstByte < leftEnd && line[firstByte] == to[firstByte])
-                ++firstByte;
-            if (firstByte < leftEnd)
-                left = x + int(firstByte) / Bytes;
-            const size_t rightEnd = size_t(qBound(0, right + 1 - x, count)) * Bytes;
-            size_t lastByte = bytes;
-            while (lastByte > rightEnd && line[lastByte - 1] == to[lastByte - 1])
-                --lastByte;
-            if (lastByte > rightEnd)
-                right = x + int(lastByte - 1) / Bytes;
-            top = qMin(top, y);
-            bottom = qMax(bottom, y);
-            std::memcpy(to, line, bytes);
+        const auto at = [&](int i, int y) {
+            return m_columns.data() + size_t(i) * column + size_t(backwards ? height - 1 - y : y) * Bytes;
         };
-        const uchar *start = from + x * stepX;
         int y = 0;
-        if (quarter && Bytes == 1 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-            // Eight panel lines at a time, the band turned in blocks of 8 x 8 bytes.
+        if (Bytes == 1 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
             for (; y + 8 <= height; y += 8, to += 8 * m_bytesPerLine) {
                 int i = 0;
-                for (; i + 8 <= count; i += 8) {
+                for (; i + 8 <= width; i += 8) {
                     quint64 block[8];
-                    const size_t at = size_t(backwards ? height - 8 - y : y);
                     for (int row = 0; row < 8; ++row)
-                        std::memcpy(&block[row], m_band.data() + size_t(i + row) * size_t(height) + at, 8);
+                        std::memcpy(&block[row], at(i + row, backwards ? y + 7 : y), 8);
                     transpose(block);
                     for (int row = 0; row < 8; ++row)
-                        std::memcpy(line + row * band + i, &block[backwards ? 7 - row : row], 8);
+                        std::memcpy(line + row * bytes + i, &block[backwards ? 7 - row : row], 8);
                 }
-                for (; i < count; ++i) {
-                    for (int row = 0; row < 8; ++row) {
-                        const int k = backwards ? height - 1 - (y + row) : y + row;
-                        line[row * band + i] = m_band[size_t(i) * size_t(height) + size_t(k)];
-                    }
+                for (; i < width; ++i) {
+                    for (int row = 0; row < 8; ++row)
+                        line[row * bytes + i] = *at(i, y + row);
                 }
-                // The panel's lines a few groups ahead are fetched meanwhile: its
-                // memory is compared line by line, at a stride that the processor
-                // does not foresee.
-                for (int row = 24; row < 32 && y + row < height; ++row)
-                    prefetch(to + row * m_bytesPerLine);
                 for (int row = 0; row < 8; ++row)
-                    write(line + row * band, y + row, to + row * m_bytesPerLine);
+                    write(line + row * bytes, y + row, to + row * m_bytesPerLine);
             }
-            start += y * stepY;
         }
-        for (; y < height; ++y, to += m_bytesPerLine, start += stepY) {
-            if (quarter) {
-                const uchar *converted = m_band.data() + size_t(backwards ? height - 1 - y : y) * Bytes;
-                const size_t next = size_t(height) * Bytes;
-                for (int i = 0; i < count; ++i, converted += next)
-                    std::memcpy(line + i * Bytes, converted, Bytes);
-            } else {
-                const uchar *source = start;
-                for (int i = 0; i < count; ++i, source += stepX) {
-                    const quint32 value = convert(*reinterpret_cast<const QRgb *>(source));
-                    std::memcpy(line + i * Bytes, &value, Bytes);
-                }
-            }
+        for (; y < height; ++y, to += m_bytesPerLine) {
+            for (int i = 0; i < width; ++i)
+                std::memcpy(line + i * Bytes, at(i, y), Bytes);
             write(line, y, to);
         }
     }

@@ -52,7 +52,7 @@ private:
     struct Known { QRgb colour; quint32 bytes; };
     std::vector<Known> m_colours;
     // Kept from one redraw to the next: a page turn allocates nothing.
-    std::vector<uchar> m_band;
+    std::vector<uchar> m_columns;
     std::vector<uchar> m_line;
 };
 
