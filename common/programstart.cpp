@@ -7,10 +7,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPixmapCache>
 #include <QScreen>
 #include <QString>
 #include <QStringList>
 #include <QStyleHints>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVector>
 
@@ -173,6 +175,15 @@ void applicationCreated()
 
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         QApplication::setStyle(new ProgramStyle);
+
+    // A program left alone must not wake the processor. The toolkit's pixmap cache
+    // trims itself by a timer, from 30 s after its first picture and every 10 s
+    // after that until it is empty; without pictures in it there is no timer. The
+    // style draws its few pictures again when they change, which they seldom do.
+    QPixmapCache::setCacheLimit(0);
+    // The threads that the toolkit's image conversions use would end 30 s after
+    // their last job, each a wakeup; they wait instead, at no cost.
+    QThreadPool::globalInstance()->setExpiryTimeout(-1);
 
     // The first windows are made before the event loop runs; by then the platform
     // has read the variable, and the commands and scripts the programs start get

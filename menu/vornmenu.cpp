@@ -3,6 +3,7 @@
 
 #include "programwindow.h"
 #include "recordoutput.h"
+#include "rowicon.h"
 #include "screencapture.h"
 #include "textguard.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
-#include <QImageReader>
 #include <QListWidgetItem>
 #include <QMenu>
 #include <QMessageBox>
@@ -27,16 +27,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The icons of the set are PNG files. Naming the format spares the image reader
-// asking every image plugin there is whether it would rather read them; the
-// picture is the same.
-QImage readIcon(const QString &path)
-{
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    return reader.read();
-}
 
 // Single quotes keep every character of the path literal for the shell.
 QString shellQuoted(QString text)
@@ -73,7 +63,7 @@ VornMenu::VornMenu(QWidget *parent)
         { ui->PushButton_scrolltobottom, ":/skipdownward.png" },
     };
     for (const auto &paging : pagingButtons) {
-        const QPixmap picture = QPixmap::fromImage(readIcon(paging.icon))
+        const QPixmap picture = QPixmap::fromImage(RowIcon::read(paging.icon))
                                         .scaled(iconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         paging.button->setIconSize(iconSize);
         paging.button->setIcon(QIcon(picture));
@@ -191,10 +181,7 @@ void VornMenu::setArgToList(const QString &argument)
         if (known == rowIcons.constEnd()) {
             // Icon names are exact: Qt 5's image reader would find ":/rocket" as rocket.png.
             const QString icon = ":/" + name;
-            QIcon picture;
-            if (QFile::exists(icon))
-                picture.addPixmap(QPixmap::fromImage(readIcon(icon)));
-            known = rowIcons.insert(name, picture);
+            known = rowIcons.insert(name, QFile::exists(icon) ? RowIcon::fromFile(icon) : QIcon());
         }
         item->setData(Qt::DecorationRole, *known);
     }

@@ -4,10 +4,10 @@
 #include "inputdevicescan.h"
 #include "vornfbscreen.h"
 #include "vornfbtheme.h"
+#include "vornfbwindow.h"
 
 #include <QtFbSupport/private/qfbbackingstore_p.h>
 #include <QtFbSupport/private/qfbvthandler_p.h>
-#include <QtFbSupport/private/qfbwindow_p.h>
 #include <QtInputSupport/private/qevdevkeyboardmanager_p.h>
 #include <QtInputSupport/private/qevdevmousemanager_p.h>
 #include <QtInputSupport/private/qevdevtouchmanager_p.h>
@@ -107,7 +107,7 @@ bool VornFbIntegration::hasCapability(Capability capability) const
 
 QPlatformWindow *VornFbIntegration::createPlatformWindow(QWindow *window) const
 {
-    return new QFbWindow(window);
+    return new VornFbWindow(window);
 }
 
 QPlatformBackingStore *VornFbIntegration::createPlatformBackingStore(QWindow *window) const

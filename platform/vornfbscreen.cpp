@@ -3,8 +3,10 @@
 #include "consolemode.h"
 #include "panelupdater.h"
 
+#include <QtFbSupport/private/qfbbackingstore_p.h>
 #include <QtFbSupport/private/qfbcursor_p.h>
 #include <QtFbSupport/private/qfbwindow_p.h>
+#include <QPainter>
 #include <QPixmap>
 
 #include <cerrno>
@@ -162,16 +164,33 @@ bool VornFbScreen::initialize()
     return true;
 }
 
+// The compositor's work, done so that a program's redraw goes from its window's
+// own picture onto the panel in one pass. Qt's compositor first paints the changed
+// part black, then copies every window into the screen image, which is then
+// converted: three passes over every pixel of a page turn. With the mouse pointer
+// on the screen, Qt's compositor does it all, to draw the pointer on top.
 QRegion VornFbScreen::doRedraw()
 {
     m_mapping.check();
-    const QRegion touched = QFbScreen::doRedraw();
+    QRegion touched;
     QRect changed;
     qint64 pixels = 0;
-    for (const QRect &rect : touched) {
-        const QRect drawn = m_panel->draw(mScreenImage, rect);
-        changed |= drawn;
-        pixels += qint64(drawn.width()) * drawn.height();
+    const bool pointer = mCursor && (mCursor->isDirty() || mRepaintRegion.intersects(mCursor->lastPainted()));
+    if (pointer) {
+        touched = QFbScreen::doRedraw();
+        for (const QRect &rect : touched) {
+            const QRect drawn = m_panel->draw(mScreenImage, rect);
+            changed |= drawn;
+            pixels += qint64(drawn.width()) * drawn.height();
+        }
+    } else {
+        touched = mRepaintRegion;
+        mRepaintRegion = QRegion();
+        for (const QRect &rect : touched) {
+            const QRect drawn = drawOntoPanel(rect);
+            changed |= drawn;
+            pixels += qint64(drawn.width()) * drawn.height();
+        }
     }
     QRect region;
     UpdatePolicy::Kind kind;
@@ -186,6 +205,45 @@ QRegion VornFbScreen::doRedraw()
             m_settling.start(settleMs);
     }
     return touched;
+}
+
+// The part of the panel that changed. A part that the top window covers whole comes
+// from that window's picture; elsewhere the windows are laid on black in the screen
+// image, the lowest first, as Qt's compositor lays them.
+QRect VornFbScreen::drawOntoPanel(const QRect &area)
+{
+    for (QFbWindow *window : qAsConst(mWindowStack)) {
+        if (!window->window()->isVisible() || !window->geometry().intersects(area))
+            continue;
+        QFbBackingStore *store = window->backingStore();
+        if (!store)
+            break;
+        store->lock();
+        const QImage picture = store->image();
+        QRect drawn;
+        const bool whole = QRect(window->geometry().topLeft(), picture.size()).contains(area);
+        if (whole)
+            drawn = m_panel->draw(picture, window->geometry().topLeft(), area);
+        store->unlock();
+        if (whole)
+            return drawn;
+        break;
+    }
+    QPainter painter(&mScreenImage);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::black);
+    for (int layer = mWindowStack.size() - 1; layer >= 0; --layer) {
+        QFbWindow *window = mWindowStack.at(layer);
+        const QRect overlap = area & window->geometry();
+        QFbBackingStore *store = window->backingStore();
+        if (!window->window()->isVisible() || overlap.isEmpty() || !store)
+            continue;
+        store->lock();
+        painter.drawImage(overlap, store->image(), overlap.translated(-window->geometry().topLeft()));
+        store->unlock();
+    }
+    painter.end();
+    return m_panel->draw(mScreenImage, area);
 }
 
 void VornFbScreen::firstPictureSettled()

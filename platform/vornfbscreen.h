@@ -40,6 +40,7 @@ private:
     bool openDevice(const fb_fix_screeninfo &fixed, const fb_var_screeninfo &info, QString *error);
     void switchToGraphicsMode();
     void firstPictureSettled();
+    QRect drawOntoPanel(const QRect &area);
 
     FbOptions m_options;
     int m_fd = -1;

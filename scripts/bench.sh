@@ -7,12 +7,14 @@
 #   programs                  the bench_* programs that the build made under
 #                             build/bench (the terminal's output view, the viewer ...)
 #   panel                     the vornfb platform: a page turn's update against Qt's
-#                             floor, the programs idle on it (build/bench/bench_vornfb)
+#                             floor, the programs idle on it (build/bench/bench_vornfb),
+#                             the viewer's page turn on it against X (bench_page_turn)
 #
 #   scripts/bench.sh [STEP]...    all steps by default
 #
-# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of, and
-# VORN_BENCH_IDLE the seconds of the idle step. VORN_BENCH_QUICK=1 runs every step
+# VORN_BENCH_ROUNDS sets the runs each figure is the median or best of,
+# VORN_BENCH_IDLE the seconds of the idle steps and VORN_BENCH_IDLE_FROM how long
+# after its start each program is first read (35). VORN_BENCH_QUICK=1 runs every step
 # once, on small inputs, in a minute or two: to show that each still runs.
 # The steps start and end programs, so the whole run takes place in a PID namespace
 # of its own: nothing outside it can be hit.
@@ -41,8 +43,8 @@ step_programs() {
         found=0
         failed=0
         while IFS= read -r bench; do
-            # The panel step runs it, with the programs it measures.
-            [ "${bench##*/}" = bench_vornfb ] && continue
+            # The panel step runs these, with the programs and platforms they measure.
+            case ${bench##*/} in bench_vornfb|bench_page_turn) continue ;; esac
             found=1
             echo "-- ${bench##*/}"
             QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" \
@@ -54,8 +56,37 @@ step_programs() {
     }
 }
 
+# The viewer's page turn on X and on vornfb at the device's biggest size, runs of
+# the two taking turns, so that a busy machine disturbs both alike.
+step_page_turn() {
+    echo
+    echo "-- a page turn of the viewer, 1404x1872 (on vornfb: 8-bit grey at 90)"
+    scratch=$(mktemp -d)
+    i=0
+    while [ $i -lt 3000 ]; do
+        echo "Line $i of a long book: the quick brown fox jumps over the lazy dog, again and again."
+        i=$((i + 1))
+    done > "$scratch/book.txt"
+    # In memory, as a framebuffer is: a file on disk would add its write-back.
+    panel=$(mktemp -p /dev/shm 2>/dev/null || mktemp -p "$scratch")
+    runs=${VORN_BENCH_QUICK:+1}
+    round=0
+    while [ $round -lt "${runs:-5}" ]; do
+        xvfb-run -a -s "-screen 0 1404x1872x24" "$build/bench/bench_page_turn" "$scratch/book.txt" \
+            2>/dev/null >> "$scratch/x" || return 1
+        QT_PLUGIN_PATH="$build/plugins" QT_QPA_FB_DISABLE_INPUT=1 \
+            QT_QPA_PLATFORM="vornfb:fb=$panel:size=1872x1404:depth=8:rotation=90" \
+            "$build/bench/bench_page_turn" "$scratch/book.txt" 2>/dev/null >> "$scratch/fb" || return 1
+        round=$((round + 1))
+    done
+    x=$(sort -n "$scratch/x" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    fb=$(sort -n "$scratch/fb" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+    rm -rf "$scratch" "$panel"
+    awk -v x="$x" -v fb="$fb" 'BEGIN { r = fb / x; printf "on X %.2f ms, on vornfb %.2f ms (medians): %.2f x (goal: at most 1.15 x) %s\n", x, fb, r, r <= 1.15 ? "met" : "MISSED" }'
+}
+
 if [ "${VORN_BENCH_QUICK:-}" = 1 ]; then
-    export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3
+    export VORN_BENCH_ROUNDS=1 VORN_BENCH_IDLE=3 VORN_BENCH_IDLE_FROM=3
 fi
 
 # The figures never fail the run; a step that cannot measure does, once the others
@@ -68,7 +99,8 @@ for step in $steps; do
         programs) step_programs ;;
         panel) echo; echo "== The vornfb platform"
                QT_QPA_PLATFORM=offscreen "$build/bench/bench_vornfb" "$build/menu/vornmenu" \
-                   "$build/terminal/vnterminal" "$build/message/vornmessage" "$build/plugins" ;;
+                   "$build/terminal/vnterminal" "$build/message/vornmessage" "$build/plugins" \
+                   && step_page_turn ;;
         *) echo "bench: no step $step" >&2; exit 2 ;;
     esac || { echo "bench: the step $step failed" >&2; status=1; }
 done

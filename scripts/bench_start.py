@@ -5,7 +5,7 @@ manager:
 
   start    time from start until the program answers a tap (or a key) with its
            content, and its peak resident memory; interleaved runs, medians
-  idle     wakeups (context switches of all threads) over 30 s left alone
+  idle     wakeups (context switches of all threads) from 35 s to 65 s after start
   instr    instructions from start to answer (callgrind)
   rows     a menu of 100,000 rows with and without icons, start to answer
 
@@ -34,6 +34,7 @@ STEPS = sys.argv[2:] or ["start", "idle", "instr", "rows"]
 SIZE = (600, 800)
 ROUNDS = int(os.environ.get("VORN_BENCH_ROUNDS", "11"))
 IDLE_SECONDS = int(os.environ.get("VORN_BENCH_IDLE", "30"))
+IDLE_FROM = int(os.environ.get("VORN_BENCH_IDLE_FROM", "35"))
 
 # The menu of the device's start-up loop, and its rows as the peers show them.
 MENU_ARGS = subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "menu-arguments.sh")],
@@ -234,14 +235,19 @@ def context_switches(pid):
 
 
 def wakeups(before, after):
-    # A thread that ended in between takes its count with it; one that began counts whole.
+    """Context switches between two readings. A thread that began in between counts
+    whole; one that ended took its count with it, and counts as the one switch it
+    made at least, its end."""
     if before is None or after is None:
         return "ended"
-    return sum(count - before.get(thread, 0) for thread, count in after.items())
+    return (sum(count - before.get(thread, 0) for thread, count in after.items())
+            + sum(1 for thread in before if thread not in after))
 
 
 def step_idle(work):
-    # Each on a screen of its own, all over the same 30 s.
+    # Each on a screen of its own, all over the same time: from IDLE_FROM seconds
+    # after its start (past the start-up and what the toolkit does once, some 30 s
+    # in) for IDLE_SECONDS.
     probe = Screen()
     vs = variants(probe, work)
     probe.close()
@@ -255,18 +261,19 @@ def step_idle(work):
         if v.name == "vornmenu":
             extra["vornmenuSleepAfter"] = "600000"
         screen = Screen()
+        started = time.monotonic()
         child = subprocess.Popen(argv, env=screen.env(extra), stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL, cwd=v.cwd)
-        running.append((v, screen, child))
-    for v, screen, child in running:
-        screen.client(["xdotool", "search", "--sync", "--onlyvisible", "--pid", str(child.pid)])
-    time.sleep(3)
-    before = {v.name: context_switches(child.pid) for v, screen, child in running}
-    time.sleep(IDLE_SECONDS)
-    after = {v.name: context_switches(child.pid) for v, screen, child in running}
-    print("wakeups (context switches, all threads) over %d s left alone; the chooser with its "
-          "sleep and auto-selection timers armed" % IDLE_SECONDS)
-    for v, screen, child in running:
+        running.append((v, screen, child, started))
+    before, after = {}, {}
+    for at, readings in ((IDLE_FROM, before), (IDLE_FROM + IDLE_SECONDS, after)):
+        for v, screen, child, started in sorted(running, key=lambda r: r[3]):
+            time.sleep(max(0.0, started + at - time.monotonic()))
+            readings[v.name] = context_switches(child.pid)
+    print("wakeups (context switches, all threads, an ended thread as one) from %d s to %d s after "
+          "start; the chooser with its sleep and auto-selection timers armed; goal: 0"
+          % (IDLE_FROM, IDLE_FROM + IDLE_SECONDS))
+    for v, screen, child, started in running:
         print("%-24s %8s" % (v.name, wakeups(before[v.name], after[v.name])))
         child.kill()
         child.wait()
