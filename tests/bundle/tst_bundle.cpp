@@ -107,7 +107,7 @@ void tst_Bundle::initTestCase()
     QVERIFY2(QFile::exists(BUNDLE_PATH), "no bundle: scripts/bundle.sh makes it");
     m_root = m_scratch.filePath("root");
     m_outside = m_scratch.filePath("outside");
-    QVERIFY(run({"sh", BAREROOT_SCRIPT, DEB_ARCH, DEB_DIR, m_root}));
+    QVERIFY(run({"sh", BAREROOT_SCRIPT, DEB_ARCH, m_root}));
     QVERIFY(QDir().mkpath(m_outside));
     QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_root}));
     QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_outside}));
