@@ -31,6 +31,7 @@ private slots:
     void terminalFileMode();
     void openedFiles_data();
     void openedFiles();
+    void startLoop();
 
 private:
     // A program of the bundle in the root, or outside it, in the environment that a
@@ -131,9 +132,17 @@ void tst_Bundle::initTestCase()
         m_mounts << node;
     }
 
-    QMap<QString, QPoint> points;
-    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, m_screen.measuringEnvironment(), &points));
-    m_taps.addPoints(points);
+    // The terminal's keys, the viewer's zones and bar, the rows of the start-up
+    // loop's menu.
+    const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                   "-infotext=Choose_an_action"};
+    for (const auto &[tool, arguments] : {std::make_pair(TAPPOINTS_TERMINAL, QStringList()),
+                                          std::make_pair(TAPPOINTS_VIEWER, QStringList()),
+                                          std::make_pair(TAPPOINTS_MENU, menuItems)}) {
+        QMap<QString, QPoint> points;
+        QVERIFY(TapMeasure::measure(tool, arguments, m_screen.measuringEnvironment(), &points));
+        m_taps.addPoints(points);
+    }
 }
 
 void tst_Bundle::cleanupTestCase()
@@ -325,6 +334,44 @@ void tst_Bundle::openedFiles()
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join('\n')));
     run->process().kill();
     run->finish();
+}
+
+// One round of the start-up loop, started by its full path from the root's /: the
+// menu, the viewer with the reading text, the menu again and the power-off, with
+// nothing but the root's shell to run the script.
+void tst_Bundle::startLoop()
+{
+    QFile powerOff(m_root + "/poweroff");
+    QVERIFY(powerOff.open(QIODevice::WriteOnly));
+    powerOff.write("#!/bin/sh\necho called > /tmp/poweroff.calls\n");
+    powerOff.close();
+    QVERIFY(powerOff.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = deviceEnvironment(m_screen.environment(), preloadInRoot);
+    environment.insert("vornPowerOff", "/poweroff");
+    ProgramRun loop("/usr/sbin/chroot", {m_root, "/vorn/start.sh"}, environment);
+    QVERIFY(loop.start());
+    QString records;
+    auto recordsSoFar = [&] { return records += QString::fromLocal8Bit(loop.process().readAllStandardOutput()); };
+
+    const QImage menu = m_screen.waitForPicture();
+    QVERIFY(!menu.isNull());
+    QVERIFY(m_taps.tap("row:Reading"));
+    QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Reading\n"), 20000 * ProgramRun::timeoutScale());
+    const QImage reading = m_screen.waitForChange(menu);
+    QVERIFY(!reading.isNull());
+    saveScreen(reading, "loop-reading");
+    QVERIFY(m_taps.tap("middle"));
+    QVERIFY(!m_screen.waitForChange(reading).isNull());
+    QVERIFY(m_taps.tap("pushButtonClose"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen.waitForPicture(), menu, 20000 * ProgramRun::timeoutScale());
+    QVERIFY(m_taps.tap("row:Power off"));
+    QVERIFY(loop.finish(20000));
+    QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Reading\nPower_off\n"));
+    QVERIFY2(loop.standardError().isEmpty(), loop.standardError().constData());
+    QCOMPARE(loop.exitCode(), 0);
+    QFile calls(m_root + "/tmp/poweroff.calls");
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray("called\n"));
 }
 
 DEVICESCREEN_TEST_MAIN(tst_Bundle)
