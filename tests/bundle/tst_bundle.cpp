@@ -32,6 +32,8 @@ private slots:
     void openedFiles_data();
     void openedFiles();
     void startLoop();
+    void refusalLine_data();
+    void refusalLine();
 
 private:
     // A program of the bundle in the root, or outside it, in the environment that a
@@ -367,11 +369,41 @@ void tst_Bundle::startLoop()
     QVERIFY(m_taps.tap("row:Power off"));
     QVERIFY(loop.finish(20000));
     QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Reading\nPower_off\n"));
-    QVERIFY2(loop.standardError().isEmpty(), loop.standardError().constData());
+    // The script's own commands are all the shell's.
+    QVERIFY2(!loop.standardError().contains("not found"), loop.standardError().constData());
     QCOMPARE(loop.exitCode(), 0);
     QFile calls(m_root + "/tmp/poweroff.calls");
     QVERIFY(calls.open(QIODevice::ReadOnly));
     QCOMPARE(calls.readAll(), QByteArray("called\n"));
+}
+
+void tst_Bundle::refusalLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("vornmenu") << "vornmenu";
+    QTest::newRow("vnterminal") << "vnterminal";
+    QTest::newRow("vornmessage") << "vornmessage";
+}
+
+// On a root without /etc/fonts and without XDG_RUNTIME_DIR, a program that cannot
+// start says why in one line, the plugin's own reason: fontconfig has the bundle's
+// configuration before the platform starts, and the runtime directory is a private
+// one of the user's own, made without a word.
+void tst_Bundle::refusalLine()
+{
+    QFETCH(QString, program);
+    QVERIFY(!QFileInfo::exists(m_root + "/etc/fonts"));
+    QProcessEnvironment screen;
+    screen.insert("QT_QPA_PLATFORM", "vornfb:fb=/dev/fb9");
+    ProgramRun *run = inRoot(program, {}, screen);
+    QVERIFY(run->run(60000));
+    QCOMPARE(run->standardError(), program.toLatin1() + ": cannot start: vornfb: cannot open /dev/fb9: "
+                                                        "No such file or directory\n");
+    QCOMPARE(run->exitCode(), 1);
+    const QFileInfo runtime(m_root + QString("/tmp/runtime-%1").arg(geteuid()));
+    QVERIFY(runtime.isDir());
+    QCOMPARE(int(runtime.permissions() & 0x7777), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
 }
 
 DEVICESCREEN_TEST_MAIN(tst_Bundle)

@@ -48,9 +48,11 @@ const InstalledCase installedCases[] = {
     {"remove leaves what the programs wrote",
      "touch /opt/vorn/temp.sh /opt/vorn/screen20261221120000.png && dpkg -r vorn > /dev/null && "
      "ls /opt/vorn", "screen20261221120000\\.png\ntemp\\.sh\n"},
-    // Nothing left, and nothing for dpkg to warn about.
+    // Nothing left, and nothing for dpkg to warn about in the application directory
+    // (on the overlay, /opt itself is a mount point that dpkg cannot remove).
     {"purge leaves nothing",
-     "dpkg -P vorn 2>&1 > /dev/null; for d in /opt/vorn /etc/vorn; do [ ! -e $d ] || echo $d; done", ""},
+     "dpkg -P vorn 2>&1 > /dev/null | grep -F /opt/vorn; "
+     "for d in /opt/vorn /etc/vorn; do [ ! -e $d ] || echo $d; done", ""},
     // A newer package with a new hook, over a hook the device maker edited: dpkg
     // asks, and without an answer keeps the edit.
     {"upgrade asks about an edited hook",
