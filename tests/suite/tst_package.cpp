@@ -83,6 +83,7 @@ private slots:
     void extractedProgramsStart_data();
     void extractedProgramsStart();
     void configurationFiles();
+    void copyrightHoldsLicence();
     void debugSymbols_data();
     void debugSymbols();
     void sourcePackage();
@@ -267,6 +268,29 @@ void tst_Package::configurationFiles()
     QVERIFY(control.run());
     QCOMPARE(control.exitCode(), 0);
     QCOMPARE(control.standardOutput(), QByteArray("/etc/vorn/onstart/suspend.sh\n/etc/vorn/start.sh\n"));
+}
+
+// The machine-readable copyright file quotes the licence: each of its paragraphs, as
+// LICENSE has it.
+void tst_Package::copyrightHoldsLicence()
+{
+    QFile copyright(m_root + "/usr/share/doc/vorn/copyright");
+    QFile licence(SOURCE_ROOT "/LICENSE");
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    QVERIFY(licence.open(QIODevice::ReadOnly));
+    const QString machineReadable = QString::fromUtf8(copyright.readAll());
+    QString quoted;
+    for (const QString &line : machineReadable.split('\n')) {
+        if (line.startsWith(' '))
+            quoted += (line == " ." ? QString() : line.mid(1)) + '\n';
+    }
+    const QString text = QString::fromUtf8(licence.readAll());
+    const QString terms = text.mid(text.indexOf("\n\n", text.indexOf("Copyright")) + 2);
+    QCOMPARE(quoted.trimmed(), terms.trimmed());
+    const QRegularExpressionMatch holder = QRegularExpression("^Copyright \\(c\\) (.*)$",
+                                                              QRegularExpression::MultilineOption).match(text);
+    QVERIFY(holder.hasMatch());
+    QVERIFY2(machineReadable.contains("\nCopyright: " + holder.captured(1) + "\n"), qPrintable(machineReadable));
 }
 
 void tst_Package::debugSymbols_data()
