@@ -34,7 +34,7 @@ screens:
 # tree is that one directory, so there is no PREFIX of its own beside it.
 APPDIR ?= /opt/vorn
 install: build
-	$(if $(PREFIX),$(error make install: APPDIR=dir names the application directory, not PREFIX))
+	$(if $(filter command line,$(origin PREFIX)),$(error make install: APPDIR=dir names the application directory, not PREFIX))
 	cmake --install $(BUILD) --prefix "$(APPDIR)"
 
 # With dpkg-buildpackage, into build/: vorn_<version>_<arch>.deb, its debugging

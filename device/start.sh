@@ -37,7 +37,7 @@ set -u
 # Only the shell's own commands, up to the programs: a device's root may hold
 # nothing else.
 case $0 in
-    */*) dir=${0%/*} ;;
+    */*) dir=${0%/*}; dir=${dir:-/} ;;
     *) dir=. ;;
 esac
 dir=$(cd "$dir" && pwd) || exit 1
