@@ -34,11 +34,16 @@ screens:
 	rm -rf $(BUILD)/screens
 	$(BUILD)/tools/screens $(BUILD)/screens
 
-# Into the application directory /opt/vorn, or PREFIX=dir for another one.
+# Into the application directory, APPDIR=/opt/vorn by default. The whole install
+# tree is that one directory, so there is no PREFIX of its own beside it.
+APPDIR ?= /opt/vorn
 install: build
-	cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+	$(if $(filter command line,$(origin PREFIX)),$(error make install: APPDIR=dir names the application directory, not PREFIX))
+	cmake --install $(BUILD) --prefix "$(APPDIR)"
 
-# build/vorn_<version>_<arch>.deb, checked by lintian.
+# With dpkg-buildpackage, into build/: vorn_<version>_<arch>.deb, its debugging
+# symbols vorn-dbgsym_<version>_<arch>.deb and the source package
+# vorn_<version>.dsc, checked by lintian.
 package:
 	scripts/setup.sh lintian
 	scripts/package.sh --lintian $(BUILD)
@@ -84,10 +89,11 @@ cross: check-arch
 cross-test: cross
 	cd build-$(ARCH) && ctest -L '^(widget|process)$$' --output-on-failure --parallel $(JOBS)
 
-# build-$(ARCH)/vorn_<version>_$(ARCH).deb, checked by lintian.
+# The same for the device's architecture, with dpkg-buildpackage -a and the
+# multiarch build dependencies, into build-$(ARCH)/.
 cross-package: check-arch
 	scripts/setup.sh --arch $(ARCH) lintian
-	scripts/package.sh --lintian build-$(ARCH)
+	scripts/package.sh --lintian --arch $(ARCH) build-$(ARCH)
 
 # The suite on Debian's own kernel in a virtual machine (qemu, full emulation):
 # Linux's virtual framebuffer and a uinput touch screen, the bundle in a root of the

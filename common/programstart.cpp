@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmapCache>
 #include <QScreen>
@@ -21,6 +24,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +63,13 @@ QVector<HeldMessage> heldMessages;
     QStringList reasons;
     for (const HeldMessage &held : qAsConst(heldMessages))
         reasons << held.text.simplified();
+    // Where a plugin said why it refused, Qt's sentence that it could not load the
+    // plugin "even though it was found" adds nothing to the line.
+    const QStringList plain = reasons.filter(QStringLiteral("even though it was found"));
+    if (plain.size() < reasons.size()) {
+        for (const QString &sentence : plain)
+            reasons.removeOne(sentence);
+    }
     if (reasons.isEmpty())
         reasons << fatal.section('\n', 0, 0).simplified();
     const QByteArray line = QByteArray(programName) + ": cannot start: "
@@ -154,6 +165,30 @@ const char *onlyOwnArgument(int argc, char *argv[])
     return own;
 }
 
+// Without XDG_RUNTIME_DIR (a device's start-up, a bare root) Qt warns at every
+// start and falls back to /tmp/runtime-USER, which without a user database is
+// one directory for everyone. The fallback here is the user's own, by number, and
+// private; a directory of that name that is not, is left alone, and Qt warns.
+void useRuntimeDirectory()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QByteArray path = QFile::encodeName(QDir::tempPath() + "/runtime-" + QString::number(geteuid()));
+    mkdir(path.constData(), 0700);
+    struct stat status;
+    if (lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid())
+        return;
+    if ((status.st_mode & 07777) != 0700 && chmod(path.constData(), 0700) != 0)
+        return;
+    qputenv("XDG_RUNTIME_DIR", path);
+}
+
+// The program's own directory, before the application object can say it.
+QString executableDirectory()
+{
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+}
+
 // Runs inside the application object's constructor, once the platform is up.
 void applicationCreated()
 {
@@ -163,9 +198,6 @@ void applicationCreated()
             && !QGuiApplication::primaryScreen())
         cannotStart(QStringLiteral("no screen"));
     releaseMessages();
-
-    // Before anything has asked the font database for a font.
-    ApplicationFonts::use(QCoreApplication::applicationDirPath());
 
     // A blinking text cursor repaints its widget twice a second for as long as the
     // program is open, and on the device every repaint is a refresh of the panel.
@@ -233,6 +265,10 @@ ProgramStart::Start ProgramStart::prepare(int argc, char *argv[], const char *na
         qputenv(glIntegrationVariable, "none");
         glIntegrationChosenHere = true;
     }
+    useRuntimeDirectory();
+    // Before the platform starts, which may start fontconfig: on a root without
+    // /etc/fonts, fontconfig would complain of its missing configuration first.
+    ApplicationFonts::use(executableDirectory());
     programName = name;
     previousHandler = qInstallMessageHandler(startMessage);
     qAddPreRoutine(applicationCreated);

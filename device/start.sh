@@ -15,9 +15,14 @@
 #               was killed or could not show itself
 #   (other)     no such item                           the menu again, after a second
 #
-# A program that is killed, or that signals its whole process group (kill 0, which
-# reaches this loop too), does not end the loop: the menu comes back. A signal that
-# is meant for the loop alone ends it once the program on the screen has ended.
+# On a root without sleep (one of only the C library and a shell) there is nothing
+# to wait with: the menu comes back at once, and a menu that cannot start (status 1)
+# ends the loop with that status instead of being restarted without pause.
+#
+# A program that is killed, or that signals its whole process group (kill 0 from a
+# program or from the suspend hook, which reaches this loop too), does not end the
+# loop: the menu comes back. A signal that is meant for the loop alone ends it once
+# the program on the screen has ended.
 #
 # Environment:
 #   vornReadingFile  the text that Reading shows (default: reading.txt beside this script)
@@ -29,7 +34,13 @@
 # each status is looked at where it matters.
 set -u
 
-dir=$(cd "$(dirname "$0")" && pwd) || exit 1
+# Only the shell's own commands, up to the programs: a device's root may hold
+# nothing else.
+case $0 in
+    */*) dir=${0%/*}; dir=${dir:-/} ;;
+    *) dir=. ;;
+esac
+dir=$(cd "$dir" && pwd) || exit 1
 reading_file=${vornReadingFile:-"$dir/reading.txt"}
 power_off=${vornPowerOff:-poweroff}
 
@@ -39,14 +50,17 @@ if [ ! -x "$dir/vornmenu" ]; then
 fi
 
 # The shell runs a trap only once the program it waits for has ended. A program
-# ended by a signal too was hit by a signal for its group, and the loop carries on.
+# ends with status 0 once its window has been up; one that ended otherwise after
+# the loop was signalled was hit by the same signal, sent to the group, and the
+# loop carries on. That is 128 + the signal's number, or 1 where the platform ends
+# the program itself (Qt's linuxfb does on SIGTERM, SIGINT and SIGHUP).
 signalled=""
 trap 'signalled=129' HUP
 trap 'signalled=130' INT
 trap 'signalled=143' TERM
 carry_on() {
     if [ -n "$signalled" ]; then
-        [ "$1" -gt 128 ] || exit "$signalled"
+        [ "$1" -ne 0 ] || exit "$signalled"
         signalled=""
     fi
 }
@@ -54,7 +68,8 @@ carry_on() {
 while :; do
     record=$("$dir/vornmenu" Reading:book.png Terminal:execute.png Power_off:poweroff.png \
         -infotext=Choose_an_action -autoselectafter=30 -autoselectoption=Reading)
-    carry_on $?
+    status=$?
+    carry_on $status
     printf '%s\n' "$record"
     case "$record" in
         Reading)
@@ -80,8 +95,12 @@ while :; do
         *)
             # A chooser that cannot start, or that answers at once with what no
             # item here is, would otherwise be restarted without pause.
-            sleep 1
-            carry_on $?
+            if command -v sleep > /dev/null 2>&1; then
+                sleep 1
+                carry_on $?
+            elif [ "$status" -eq 1 ]; then
+                exit 1
+            fi
             ;;
     esac
 done

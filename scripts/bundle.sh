@@ -42,7 +42,7 @@ for tool in patchelf readelf dpkg; do
     command -v $tool > /dev/null || fail "$tool is missing"
 done
 # File times are those of the release, as in the Debian package.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/packaging/changelog" -S Timestamp)
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Timestamp)
 
 umask 022
 work=$(mktemp -d)

@@ -1,104 +1,90 @@
 #!/bin/sh
-# Makes the Debian package of a build, vorn_VERSION_ARCH.deb: the programs, the
-# start-up loop and the suspend hook in the application directory /opt/vorn, links
-# to the programs in /usr/bin, the manual pages compressed where man looks, and the
-# copyright and changelog where Debian keeps them. The architecture is that of the
-# build's binaries, and the dependencies are what dpkg-shlibdeps finds they need.
+# Makes the Debian packages of the suite with dpkg-buildpackage: the source package
+# (vorn_VERSION.dsc and its tarball), vorn_VERSION_ARCH.deb and its debugging
+# symbols, vorn-dbgsym_VERSION_ARCH.deb. dpkg-buildpackage builds in the source
+# tree and leaves its results beside it, so the tree is copied into OUT_DIR first
+# (as vorn-VERSION/, removed again once built): the results land in OUT_DIR, and
+# neither the source tree nor its build directories are touched.
 #
-#   scripts/package.sh [--lintian] BUILD_DIR [OUT_DIR]
+#   scripts/package.sh [--lintian] [--arch ARCH] OUT_DIR
 #
-# The package goes into OUT_DIR (default: BUILD_DIR); its path is the last line
-# printed. --lintian checks it afterwards and fails on any error or warning, or on
-# an experimental tag (among them binaries built without 64-bit file offsets).
+# --arch builds for the device's architecture (armhf or arm64) with the cross
+# compilers and the multiarch build dependencies. The path of the .deb is the last
+# line printed. --lintian checks the results afterwards and fails on any tag of
+# lintian's but the informational ones: errors, warnings, pedantic and
+# experimental tags (among them binaries built without 64-bit file offsets).
 set -eu
 
 top=$(cd "$(dirname "$0")/.." && pwd)
 lintian=no
-if [ "${1-}" = --lintian ]; then
-    lintian=yes
-    shift
-fi
-if [ $# -lt 1 ] || [ $# -gt 2 ]; then
-    echo "usage: scripts/package.sh [--lintian] BUILD_DIR [OUT_DIR]" >&2
+arch=
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --lintian) lintian=yes; shift ;;
+        --arch) arch=$2; shift 2 ;;
+        *) break ;;
+    esac
+done
+if [ $# -ne 1 ]; then
+    echo "usage: scripts/package.sh [--lintian] [--arch ARCH] OUT_DIR" >&2
     exit 2
 fi
-build=$(cd "$1" && pwd)
-out=$(cd "${2:-$build}" && pwd)
+mkdir -p "$1"
+out=$(cd "$1" && pwd)
 fail() { echo "package: $*" >&2; exit 1; }
 
-[ -f "$build/packaging/package.conf" ] || fail "$build is no configured build"
-version=$(sed -n 's/^version=//p' "$build/packaging/package.conf")
-arch=$(sed -n 's/^arch=//p' "$build/packaging/package.conf")
-strip=$(sed -n 's/^strip=//p' "$build/packaging/package.conf")
-changelog="$top/packaging/changelog"
-logged=$(dpkg-parsechangelog -l "$changelog" -S Version)
+# What dh does not check: that the package's version is the project's.
+version=$(sed -n 's/^project(vorn VERSION \([^ ]*\) .*/\1/p' "$top/CMakeLists.txt")
+logged=$(dpkg-parsechangelog -l "$top/debian/changelog" -S Version)
 [ "$logged" = "$version" ] ||
-    fail "packaging/changelog is at $logged, the project at $version: add an entry"
-# File times in the package are those of the release, not of the build.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$changelog" -S Timestamp)
-export SOURCE_DATE_EPOCH
+    fail "debian/changelog is at $logged, the project at $version: add an entry"
 
-umask 022
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-# dpkg-shlibdeps expects a source tree with the package below debian/.
-mkdir "$work/debian"
-printf 'Source: vorn\n\nPackage: vorn\nArchitecture: any\n' > "$work/debian/control"
-root="$work/debian/vorn"
-appdir=/opt/vorn
-programs="vornmenu vnterminal vornmessage"
+# The tree as it is, edits included, without the build directories of the
+# working copy.
+source="$out/vorn-$version"
+rm -rf "$source"
+mkdir "$source"
+if git -C "$top" rev-parse --show-toplevel > /dev/null 2>&1; then
+    (cd "$top" && git ls-files -z --cached --others --exclude-standard |
+        xargs -0 sh -c 'for f; do [ -e "$f" ] && printf "%s\0" "$f"; done' files |
+        tar --null -T - -cf -) | tar -xf - -C "$source"
+else
+    (cd "$top" && tar --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - .) |
+        tar -xf - -C "$source"
+fi
 
-cmake --install "$build" --prefix "$root$appdir" > /dev/null
-# Stripped as Debian's packages are (dh_strip): no debugging symbols, no comments.
-plugin=platforms/libvornfb.so
-for binary in $programs $plugin; do
-    "$strip" --remove-section=.comment --remove-section=.note "$root$appdir/$binary"
+# As the suite's own builds: what was compiled once comes from ccache's cache.
+if [ -d /usr/lib/ccache ]; then
+    PATH=/usr/lib/ccache:$PATH
+fi
+case " ${DEB_BUILD_OPTIONS-} " in
+    *" parallel="*) ;;
+    *) DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS-}" ;;
+esac
+export PATH DEB_BUILD_OPTIONS
+host=$(dpkg --print-architecture)
+if [ -n "$arch" ] && [ "$arch" != "$host" ]; then
+    # The tests' tools are not needed for a cross build, and could not run.
+    DEB_BUILD_OPTIONS="nocheck $DEB_BUILD_OPTIONS"
+    set -- -a "$arch" -Pcross,nocheck
+    host=$arch
+else
+    set --
+fi
+log="$out/vorn_${version}_$host.build"
+if ! (cd "$source" && dpkg-buildpackage -us -uc "$@") > "$log" 2>&1; then
+    tail -n 40 "$log" >&2
+    fail "dpkg-buildpackage failed: $log"
+fi
+rm -rf "$source"
+
+changes="$out/vorn_${version}_$host.changes"
+deb="$out/vorn_${version}_$host.deb"
+for result in "$changes" "$deb" "$out/vorn-dbgsym_${version}_$host.deb" "$out/vorn_$version.dsc"; do
+    [ -s "$result" ] || fail "dpkg-buildpackage made no ${result##*/}"
 done
-
-mkdir -p "$root/usr/bin" "$root/usr/share/man/man1" "$root/usr/share/man/man7"
-for program in $programs; do
-    ln -s "$appdir/$program" "$root/usr/bin/$program"
-done
-# On the default path man looks in /usr/share/man, not below the application directory.
-for page in "$root$appdir"/share/man/man[17]/*; do
-    section=${page%/*}
-    gzip -9n < "$page" > "$root/usr/share/man/${section##*/}/${page##*/}.gz"
-done
-rm -r "$root$appdir/share"
-
-doc="$root/usr/share/doc/vorn"
-mkdir -p "$doc" "$root/usr/share/lintian/overrides"
-gzip -9n < "$changelog" > "$doc/changelog.gz"
-{
-    printf 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n'
-    printf 'Upstream-Name: vorn\n\nFiles: *\n'
-    sed -n 's/^Copyright (c) /Copyright: /p' "$top/LICENSE"
-    printf 'License: Expat\n'
-    # The licence text below its first paragraph, indented, blank lines as " .".
-    sed '1,/^Copyright/d' "$top/LICENSE" | sed '1{/^$/d}' | sed 's/^$/./; s/^/ /'
-} > "$doc/copyright"
-cp "$top/packaging/lintian-overrides" "$root/usr/share/lintian/overrides/vorn"
-
-# dpkg-shlibdeps knows the package's root by its DEBIAN directory.
-mkdir "$root/DEBIAN"
-binaries=""
-for binary in $programs $plugin; do
-    binaries="$binaries debian/vorn$appdir/$binary"
-done
-# shellcheck disable=SC2086
-depends=$(cd "$work" && DEB_HOST_ARCH=$arch dpkg-shlibdeps -O $binaries |
-          sed -n 's/^shlibs:Depends=//p')
-[ -n "$depends" ] || fail "dpkg-shlibdeps found no dependencies"
-size=$(du -sk --apparent-size "$root" | cut -f1)
-
-sed -e "s/@VERSION@/$version/" -e "s/@ARCH@/$arch/" -e "s/@SIZE@/$size/" \
-    -e "s/@DEPENDS@/$depends/" "$top/packaging/control.in" > "$root/DEBIAN/control"
-(cd "$root" && find . -type f ! -path './DEBIAN/*' -printf '%P\0' | LC_ALL=C sort -z |
-    xargs -0 md5sum) > "$root/DEBIAN/md5sums"
-
-deb="$out/vorn_${version}_$arch.deb"
-dpkg-deb --root-owner-group --build "$root" "$deb" > /dev/null
 if [ "$lintian" = yes ]; then
-    lintian --fail-on error,warning,experimental --display-experimental --info "$deb"
+    lintian --fail-on error,warning,pedantic,experimental --pedantic --display-experimental \
+        --info "$changes"
 fi
 echo "$deb"

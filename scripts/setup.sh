@@ -30,7 +30,7 @@ done
 packages="cmake make g++ ccache \
     xvfb xauth x11-utils xdotool openbox fonts-dejavu-core librsvg2-bin python3 \
     dbus-daemon at-spi2-core python3-pyatspi \
-    man-db groff-base dpkg-dev file libfontconfig-dev patchelf $*"
+    man-db groff-base dpkg-dev file libfontconfig-dev patchelf debhelper $*"
 configure="-DCMAKE_BUILD_TYPE=RelWithDebInfo"
 case "$qt" in
     5) packages="$packages qtbase5-dev qtbase5-dev-tools qtbase5-private-dev"
@@ -60,18 +60,20 @@ if [ -n "$sanitize" ]; then
     fi
     build="$top/build-asan"
     # The sanitizers check every call that fortifying would, and more.
-    configure="$configure -DVORN_SANITIZE=ON -DVORN_HARDENING=OFF"
+    configure="$configure -DVORN_SANITIZE=ON"
 fi
 
-# A name without an architecture means the machine's own (or a package for all):
-# with foreign architectures added, dpkg-query lists every instance of a name, and
-# an ARM one alone must not count as the native one.
+# A package counts as installed by the status word "installed" (dpkg's third field),
+# whatever its wanted state and flags say ("hold ok installed" is installed too). A
+# name without an architecture means the machine's own (or a package for all): with
+# foreign architectures added, dpkg-query lists every instance of a name, and an ARM
+# one alone must not count as the native one.
 native=$(dpkg --print-architecture)
 installed() {
     case "$1" in
-        *:*) dpkg-query -W -f='${Status}\n' "$1" 2>/dev/null | grep -q '^install ok installed$' ;;
-        *) dpkg-query -W -f='${Status} ${Architecture}\n' "$1" 2>/dev/null |
-               grep -qE "^install ok installed ($native|all)\$" ;;
+        *:*) dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed ;;
+        *) dpkg-query -W -f='${db:Status-Status} ${Architecture}\n' "$1" 2>/dev/null |
+               grep -qE "^installed ($native|all)\$" ;;
     esac
 }
 missing=""
@@ -104,7 +106,25 @@ if [ -n "$missing" ]; then
     $as_root $apt install -y -qq --no-install-recommends $missing
 fi
 
+# The packages of the bundle test's bare root, fetched once into a cache of their
+# own, so that the tests need no network.
+sh "$top/tests/bundle/bareroot.sh" "${arch:-$native}"
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
+    # Hardened as Debian builds its packages, with the flags dpkg-buildflags gives for
+    # the architecture (the sanitizers check every call that fortifying would, and
+    # more). The build keeps its file names as they are, for the tests' data.
+    if [ -z "$sanitize" ] && [ -z "${CXXFLAGS+set}${LDFLAGS+set}" ]; then
+        flags() {
+            DEB_HOST_ARCH=${arch:-$native} \
+            DEB_BUILD_MAINT_OPTIONS="hardening=+all reproducible=-fixfilepath,-fixdebugpath" \
+                dpkg-buildflags --get "$1"
+        }
+        CFLAGS="$(flags CPPFLAGS) $(flags CFLAGS)"
+        CXXFLAGS="$(flags CPPFLAGS) $(flags CXXFLAGS)"
+        LDFLAGS=$(flags LDFLAGS)
+        export CFLAGS CXXFLAGS LDFLAGS
+    fi
     # A build of a fresh clone compiles what an earlier one compiled from the cache.
     if command -v ccache > /dev/null 2>&1; then
         configure="$configure -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"

@@ -31,6 +31,9 @@ private slots:
     void terminalFileMode();
     void openedFiles_data();
     void openedFiles();
+    void startLoop();
+    void refusalLine_data();
+    void refusalLine();
 
 private:
     // A program of the bundle in the root, or outside it, in the environment that a
@@ -107,7 +110,7 @@ void tst_Bundle::initTestCase()
     QVERIFY2(QFile::exists(BUNDLE_PATH), "no bundle: scripts/bundle.sh makes it");
     m_root = m_scratch.filePath("root");
     m_outside = m_scratch.filePath("outside");
-    QVERIFY(run({"sh", BAREROOT_SCRIPT, DEB_ARCH, DEB_DIR, m_root}));
+    QVERIFY(run({"sh", BAREROOT_SCRIPT, DEB_ARCH, m_root}));
     QVERIFY(QDir().mkpath(m_outside));
     QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_root}));
     QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_outside}));
@@ -131,9 +134,17 @@ void tst_Bundle::initTestCase()
         m_mounts << node;
     }
 
-    QMap<QString, QPoint> points;
-    QVERIFY(TapMeasure::measure(TAPPOINTS_TERMINAL, {}, m_screen.measuringEnvironment(), &points));
-    m_taps.addPoints(points);
+    // The terminal's keys, the viewer's zones and bar, the rows of the start-up
+    // loop's menu.
+    const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
+                                   "-infotext=Choose_an_action"};
+    for (const auto &[tool, arguments] : {std::make_pair(TAPPOINTS_TERMINAL, QStringList()),
+                                          std::make_pair(TAPPOINTS_VIEWER, QStringList()),
+                                          std::make_pair(TAPPOINTS_MENU, menuItems)}) {
+        QMap<QString, QPoint> points;
+        QVERIFY(TapMeasure::measure(tool, arguments, m_screen.measuringEnvironment(), &points));
+        m_taps.addPoints(points);
+    }
 }
 
 void tst_Bundle::cleanupTestCase()
@@ -325,6 +336,74 @@ void tst_Bundle::openedFiles()
     QVERIFY2(foreign.isEmpty(), qPrintable(foreign.join('\n')));
     run->process().kill();
     run->finish();
+}
+
+// One round of the start-up loop, started by its full path from the root's /: the
+// menu, the viewer with the reading text, the menu again and the power-off, with
+// nothing but the root's shell to run the script.
+void tst_Bundle::startLoop()
+{
+    QFile powerOff(m_root + "/poweroff");
+    QVERIFY(powerOff.open(QIODevice::WriteOnly));
+    powerOff.write("#!/bin/sh\necho called > /tmp/poweroff.calls\n");
+    powerOff.close();
+    QVERIFY(powerOff.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QProcessEnvironment environment = deviceEnvironment(m_screen.environment(), preloadInRoot);
+    environment.insert("vornPowerOff", "/poweroff");
+    ProgramRun loop("/usr/sbin/chroot", {m_root, "/vorn/start.sh"}, environment);
+    QVERIFY(loop.start());
+    QString records;
+    auto recordsSoFar = [&] { return records += QString::fromLocal8Bit(loop.process().readAllStandardOutput()); };
+
+    const QImage menu = m_screen.waitForPicture();
+    QVERIFY(!menu.isNull());
+    QVERIFY(m_taps.tap("row:Reading"));
+    QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Reading\n"), 20000 * ProgramRun::timeoutScale());
+    const QImage reading = m_screen.waitForChange(menu);
+    QVERIFY(!reading.isNull());
+    saveScreen(reading, "loop-reading");
+    QVERIFY(m_taps.tap("middle"));
+    QVERIFY(!m_screen.waitForChange(reading).isNull());
+    QVERIFY(m_taps.tap("pushButtonClose"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_screen.waitForPicture(), menu, 20000 * ProgramRun::timeoutScale());
+    QVERIFY(m_taps.tap("row:Power off"));
+    QVERIFY(loop.finish(20000));
+    QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Reading\nPower_off\n"));
+    // The script's own commands are all the shell's.
+    QVERIFY2(!loop.standardError().contains("not found"), loop.standardError().constData());
+    QCOMPARE(loop.exitCode(), 0);
+    QFile calls(m_root + "/tmp/poweroff.calls");
+    QVERIFY(calls.open(QIODevice::ReadOnly));
+    QCOMPARE(calls.readAll(), QByteArray("called\n"));
+}
+
+void tst_Bundle::refusalLine_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("vornmenu") << "vornmenu";
+    QTest::newRow("vnterminal") << "vnterminal";
+    QTest::newRow("vornmessage") << "vornmessage";
+}
+
+// On a root without /etc/fonts and without XDG_RUNTIME_DIR, a program that cannot
+// start says why in one line, the plugin's own reason: fontconfig has the bundle's
+// configuration before the platform starts, and the runtime directory is a private
+// one of the user's own, made without a word.
+void tst_Bundle::refusalLine()
+{
+    QFETCH(QString, program);
+    QVERIFY(!QFileInfo::exists(m_root + "/etc/fonts"));
+    QProcessEnvironment screen;
+    screen.insert("QT_QPA_PLATFORM", "vornfb:fb=/dev/fb9");
+    ProgramRun *run = inRoot(program, {}, screen);
+    QVERIFY(run->run(60000));
+    QCOMPARE(run->standardError(), program.toLatin1() + ": cannot start: vornfb: cannot open /dev/fb9: "
+                                                        "No such file or directory\n");
+    QCOMPARE(run->exitCode(), 1);
+    const QFileInfo runtime(m_root + QString("/tmp/runtime-%1").arg(geteuid()));
+    QVERIFY(runtime.isDir());
+    QCOMPARE(int(runtime.permissions() & 0x7777), int(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser));
 }
 
 DEVICESCREEN_TEST_MAIN(tst_Bundle)

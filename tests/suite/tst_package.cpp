@@ -1,7 +1,9 @@
-// The Debian package that scripts/package.sh makes of this build: its name, version,
-// architecture and dependencies, its contents, programs that run after unpacking
-// into a scratch root, and the package installed by dpkg on (a copy-on-write view
-// of) this machine, used from a login shell as anyone would.
+// The Debian packages that scripts/package.sh makes with dpkg-buildpackage: the
+// binary package's name, version, architecture and dependencies, its contents and
+// configuration files, programs that run after unpacking into a scratch root, its
+// debugging symbols and the source package; and the package installed by dpkg on (a
+// copy-on-write view of) this machine, used from a login shell as anyone would,
+// reinstalled, removed, purged and upgraded.
 #include "programrun.h"
 
 #include <QtTest>
@@ -41,6 +43,27 @@ const InstalledCase installedCases[] = {
      "/usr/share/man/man1/vornmenu\\.1\\.gz\n/usr/share/man/man1/vnterminal\\.1\\.gz\n"
      "/usr/share/man/man1/vornmessage\\.1\\.gz\n"},
     {"man finds the platform's page", "man -w 7 vornfb", "/usr/share/man/man7/vornfb\\.7\\.gz\n"},
+    // The hook edited above is a configuration file: a reinstall keeps the edit.
+    {"reinstall keeps an edited hook",
+     "dpkg -i /tmp/package.deb > /dev/null && cat /opt/vorn/onstart/suspend.sh", "echo slept\n"},
+    {"remove leaves what the programs wrote",
+     "touch /opt/vorn/temp.sh /opt/vorn/screen20261221120000.png && dpkg -r vorn > /dev/null && "
+     "ls /opt/vorn", "screen20261221120000\\.png\ntemp\\.sh\n"},
+    // Nothing left, and nothing for dpkg to warn about in the application directory
+    // (on the overlay, /opt itself is a mount point that dpkg cannot remove).
+    {"purge leaves nothing",
+     "dpkg -P vorn 2>&1 > /dev/null | grep -F /opt/vorn; "
+     "for d in /opt/vorn /etc/vorn; do [ ! -e $d ] || echo $d; done", ""},
+    // A newer package with a new hook, over a hook the device maker edited: dpkg
+    // asks, and without an answer keeps the edit.
+    {"upgrade asks about an edited hook",
+     "dpkg -i /tmp/package.deb > /dev/null && echo '# mine' >> /etc/vorn/onstart/suspend.sh && "
+     "cd /tmp && dpkg-deb -R package.deb next && "
+     "sed -i 's/^Version: .*/&+next/' next/DEBIAN/control && "
+     "echo '# next' >> next/etc/vorn/onstart/suspend.sh && dpkg-deb -b next next.deb > /dev/null && "
+     "{ dpkg -i next.deb < /dev/null 2>&1 | grep -o \"Configuration file '/etc/vorn/onstart/suspend.sh'\"; "
+     "tail -n 1 /opt/vorn/onstart/suspend.sh; }",
+     "Configuration file '/etc/vorn/onstart/suspend\\.sh'\n# mine\n"},
 };
 
 } // namespace
@@ -60,15 +83,23 @@ private slots:
     void extractedMenuAnswers();
     void extractedProgramsStart_data();
     void extractedProgramsStart();
+    void configurationFiles();
+    void copyrightHoldsLicence();
+    void debugSymbols_data();
+    void debugSymbols();
+    void sourcePackage();
     void installed_data();
     void installed();
 
 private:
     QString field(const QString &name);
+    static QByteArray output(const QString &program, const QStringList &arguments);
     void install();
 
     QTemporaryDir m_scratch;
     QString m_package;
+    QString m_debugPackage;
+    QString m_sourcePackage;
     QString m_root;
     QByteArray m_contents;
     QString m_results;
@@ -78,17 +109,23 @@ private:
 void tst_Package::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
-    // Packed into a directory of our own, so that `make package` in the same build
-    // tree is not disturbed.
-    const QString pack = m_scratch.path() + "/pack";
-    QVERIFY(QDir().mkpath(pack));
-    ProgramRun package(SOURCE_ROOT "/scripts/package.sh", {BUILD_ROOT, pack});
-    QVERIFY(package.run(240000));
+    // Into a directory of the test's own, so that `make package` in the same build
+    // tree is not disturbed; a share of the machine's cores, for the tests beside.
+    QDir(PACKAGE_DIR).removeRecursively();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DEB_BUILD_OPTIONS", "parallel=4");
+    ProgramRun package(SOURCE_ROOT "/scripts/package.sh", {"--arch", DEB_ARCH, PACKAGE_DIR}, environment);
+    QVERIFY(package.run(1200000));
     QVERIFY2(package.exitCode() == 0, package.standardOutput() + package.standardError());
-    const QStringList debs = QDir(pack).entryList({"*.deb"}, QDir::Files);
-    QCOMPARE(debs.size(), 1);
-    m_package = pack + "/" + debs.first();
+    const QString prefix = QString(PACKAGE_DIR "/vorn%1_" PROJECT_VERSION "%2");
+    m_package = prefix.arg("", "_" DEB_ARCH ".deb");
+    m_debugPackage = prefix.arg("-dbgsym", "_" DEB_ARCH ".deb");
+    m_sourcePackage = prefix.arg("", ".dsc");
     QCOMPARE(package.standardOutput().trimmed(), m_package.toLocal8Bit());
+    for (const QString &made : {m_package, m_debugPackage, m_sourcePackage})
+        QVERIFY2(QFileInfo(made).isFile(), qPrintable(made));
+    // Only the packages are left, no copy of the source tree.
+    QCOMPARE(QDir(PACKAGE_DIR).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList());
 
     ProgramRun list("dpkg-deb", {"--contents", m_package});
     QVERIFY(list.run());
@@ -163,8 +200,13 @@ void tst_Package::contents_data()
                 << QString("/usr/share/man/man1/%1.1.gz").arg(program) << "-rw-r--r--";
     }
     QTest::newRow("vornfb(7)") << "/usr/share/man/man7/vornfb.7.gz" << "-rw-r--r--";
-    QTest::newRow("start-up script") << QString(appDir) + "/start.sh" << "-rwxr-xr-x";
-    QTest::newRow("suspend hook") << QString(appDir) + "/onstart/suspend.sh" << "-rwxr-xr-x";
+    // What a device maker edits is kept in /etc, where the programs do not look.
+    QTest::newRow("start-up script") << "/etc/vorn/start.sh" << "-rwxr-xr-x";
+    QTest::newRow("suspend hook") << "/etc/vorn/onstart/suspend.sh" << "-rwxr-xr-x";
+    QTest::newRow("start-up script's link") << QString(appDir) + "/start.sh -> /etc/vorn/start.sh"
+                                            << "lrwxrwxrwx";
+    QTest::newRow("suspend hook's link")
+            << QString(appDir) + "/onstart/suspend.sh -> /etc/vorn/onstart/suspend.sh" << "lrwxrwxrwx";
     QTest::newRow("reading text") << QString(appDir) + "/reading.txt" << "-rw-r--r--";
     QTest::newRow("platform plugin") << QString(appDir) + "/platforms/libvornfb.so" << "-rw-r--r--";
     QTest::newRow("copyright") << "/usr/share/doc/vorn/copyright" << "-rw-r--r--";
@@ -209,6 +251,82 @@ void tst_Package::extractedProgramsStart()
     QVERIFY(run.start());
     QTest::qWait(1500);
     QVERIFY2(run.isRunning(), run.process().readAllStandardError().constData());
+}
+
+QByteArray tst_Package::output(const QString &program, const QStringList &arguments)
+{
+    ProgramRun run(program, arguments);
+    if (!run.run() || run.exitCode() != 0) {
+        qWarning("%s failed: %s", qPrintable(program), run.standardError().constData());
+        return QByteArray();
+    }
+    return run.standardOutput();
+}
+
+// dpkg keeps an edit of these over a reinstall, and asks on an upgrade.
+void tst_Package::configurationFiles()
+{
+    ProgramRun control("sh", {"-c", "dpkg-deb --ctrl-tarfile \"$0\" | tar -xOf - ./conffiles", m_package});
+    QVERIFY(control.run());
+    QCOMPARE(control.exitCode(), 0);
+    QCOMPARE(control.standardOutput(), QByteArray("/etc/vorn/onstart/suspend.sh\n/etc/vorn/start.sh\n"));
+}
+
+// The machine-readable copyright file quotes the licence: each of its paragraphs, as
+// LICENSE has it.
+void tst_Package::copyrightHoldsLicence()
+{
+    QFile copyright(m_root + "/usr/share/doc/vorn/copyright");
+    QFile licence(SOURCE_ROOT "/LICENSE");
+    QVERIFY(copyright.open(QIODevice::ReadOnly));
+    QVERIFY(licence.open(QIODevice::ReadOnly));
+    const QString machineReadable = QString::fromUtf8(copyright.readAll());
+    QString quoted;
+    for (const QString &line : machineReadable.split('\n')) {
+        if (line.startsWith(' '))
+            quoted += (line == " ." ? QString() : line.mid(1)) + '\n';
+    }
+    const QString text = QString::fromUtf8(licence.readAll());
+    const QString terms = text.mid(text.indexOf("\n\n", text.indexOf("Copyright")) + 2);
+    QCOMPARE(quoted.trimmed(), terms.trimmed());
+    const QRegularExpressionMatch holder = QRegularExpression("^Copyright \\(c\\) (.*)$",
+                                                              QRegularExpression::MultilineOption).match(text);
+    QVERIFY(holder.hasMatch());
+    QVERIFY2(machineReadable.contains("\nCopyright: " + holder.captured(1) + "\n"), qPrintable(machineReadable));
+}
+
+void tst_Package::debugSymbols_data()
+{
+    QTest::addColumn<QString>("binary");
+    for (const char *binary : {"vornmenu", "vnterminal", "vornmessage", "platforms/libvornfb.so"})
+        QTest::newRow(binary) << binary;
+}
+
+// Each stripped binary's symbols are in the -dbgsym package, where gdb finds them by
+// the binary's build ID.
+void tst_Package::debugSymbols()
+{
+    QFETCH(QString, binary);
+    const QString notes = QString::fromLatin1(output("readelf", {"-n", m_root + appDir + "/" + binary}));
+    const QRegularExpressionMatch id = QRegularExpression("Build ID: ([0-9a-f]{2})([0-9a-f]+)").match(notes);
+    QVERIFY2(id.hasMatch(), qPrintable(notes));
+    const QString debug = QString("./usr/lib/debug/.build-id/%1/%2.debug").arg(id.captured(1), id.captured(2));
+    const QByteArray contents = output("dpkg-deb", {"--contents", m_debugPackage});
+    QVERIFY2(contents.contains(" " + debug.toLatin1() + "\n"), contents.constData());
+}
+
+// The source package unpacks into a tree that builds the suite: its build
+// dependencies and rules, none of a working copy's build directories.
+void tst_Package::sourcePackage()
+{
+    const QString tree = m_scratch.filePath("source");
+    QVERIFY(!output("dpkg-source", {"-x", m_sourcePackage, tree}).isNull());
+    for (const char *file : {"debian/rules", "debian/control", "CMakeLists.txt", "device/start.sh"})
+        QVERIFY2(QFileInfo(tree + "/" + file).isFile(), file);
+    QVERIFY(QDir(tree).entryList({"build*", "obj-*"}, QDir::AllEntries).isEmpty());
+    const QByteArray dsc = output("sh", {"-c", "sed -n '/^Build-Depends:/,/^[^ ]/p' \"$0\"", m_sourcePackage});
+    for (const char *needed : {"debhelper-compat (= 13)", "qtbase5-dev", "xvfb <!nocheck>"})
+        QVERIFY2(dsc.contains(needed), dsc.constData());
 }
 
 // dpkg -i on an overlay of this machine (tests/suite/withpackage.sh); each case's

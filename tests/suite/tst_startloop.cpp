@@ -28,6 +28,8 @@ private slots:
     void programsFromOwnDirectory();
     void failedPowerOff();
     void missingChooser();
+    void onlyTheShell_data();
+    void onlyTheShell();
     void menuArgumentsForTools();
     void signalledPrograms_data();
     void signalledPrograms();
@@ -268,6 +270,52 @@ void tst_StartLoop::missingChooser()
     QCOMPARE(log(), QStringList());
 }
 
+void tst_StartLoop::onlyTheShell_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("expectedLog");
+    QTest::addColumn<QByteArray>("expectedOutput");
+    QTest::addColumn<int>("exitCode");
+
+    const QString menu = QString("vornmenu|") + menuArguments;
+    QTest::newRow("one round")
+            << QStringList{"Terminal", "Reading", "Bogus", "Power_off"}
+            << QStringList{menu, "vnterminal|", menu, "vornmessage|-f|%1/reading.txt|", menu, menu,
+                           "poweroff|"}
+            << QByteArray("Terminal\nReading\nBogus\nPower_off\n") << 0;
+    // Without a pause to make, a chooser that cannot start ends the loop.
+    QTest::newRow("chooser cannot start") << QStringList{"|exit 1", "EXIT"} << QStringList{menu}
+                                          << QByteArray("\n") << 1;
+}
+
+// On a root of only the C library and a shell, the loop has no program of its own
+// to run: with nothing on PATH but what the stand-ins use, it starts from another
+// directory by its full path and goes its rounds, without a word on standard error.
+void tst_StartLoop::onlyTheShell()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, expectedLog);
+    QFETCH(QByteArray, expectedOutput);
+    QFETCH(int, exitCode);
+    for (QString &line : expectedLog)
+        line.replace("%1", m_appDir);
+
+    QVERIFY(QFile::remove(m_root->path() + "/bin/sleep"));
+    const QString tools = m_root->path() + "/tools";
+    QVERIFY(QDir().mkpath(tools));
+    for (const char *tool : {"dirname", "head", "tail", "mv"})
+        QVERIFY(QFile::link(QStandardPaths::findExecutable(tool), tools + "/" + tool));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("PATH", tools);
+    QVERIFY2(runLoopCommand({QStandardPaths::findExecutable("dash"), m_appDir + "/start.sh"}, answers,
+                            environment),
+             m_error.constData());
+    QCOMPARE(log(), expectedLog);
+    QCOMPARE(m_output, expectedOutput);
+    QCOMPARE(m_error, QByteArray());
+    QCOMPARE(m_exitCode, exitCode);
+}
+
 // The demo and the benchmarks show the loop's menu through scripts/menu-arguments.sh.
 void tst_StartLoop::menuArgumentsForTools()
 {
@@ -301,6 +349,10 @@ void tst_StartLoop::signalledPrograms_data()
         QTest::newRow(tag + "terminal killed") << shell << "vnterminal" << QByteArray("kill -KILL $$\n")
                 << QStringList{"Terminal", "EXIT"} << QStringList{menu, "vnterminal|", menu}
                 << QByteArray("Terminal\nEXIT\n");
+        // Qt's linuxfb ends a program itself on these signals, with status 1.
+        QTest::newRow(tag + "terminal ends with status 1 on its group's signal") << shell << "vnterminal"
+                << QByteArray("trap 'exit 1' TERM\nkill 0\n") << QStringList{"Terminal", "EXIT"}
+                << QStringList{menu, "vnterminal|", menu} << QByteArray("Terminal\nEXIT\n");
         QTest::newRow(tag + "viewer sends to its group") << shell << "vornmessage" << QByteArray("kill 0\n")
                 << QStringList{"Reading", "EXIT"} << QStringList{menu, reading, menu}
                 << QByteArray("Reading\nEXIT\n");
@@ -310,6 +362,9 @@ void tst_StartLoop::signalledPrograms_data()
                 << QByteArray("Terminal\nEXIT\n");
         QTest::newRow(tag + "menu sends to its group without an answer") << shell << "" << QByteArray()
                 << QStringList{"|kill 0", "EXIT"} << QStringList{menu, "sleep|1|", menu}
+                << QByteArray("\nEXIT\n");
+        QTest::newRow(tag + "menu's suspend hook sends to its group") << shell << "" << QByteArray()
+                << QStringList{"|sh -c 'kill -INT 0'", "EXIT"} << QStringList{menu, "sleep|1|", menu}
                 << QByteArray("\nEXIT\n");
         QTest::newRow(tag + "menu killed") << shell << "" << QByteArray()
                 << QStringList{"|kill -KILL $$", "EXIT"} << QStringList{menu, "sleep|1|", menu}

@@ -3,7 +3,8 @@
 # a login shell with the default environment, without changing the machine: in a
 # mount namespace of its own the machine's directories are seen through overlays
 # whose changes go to a tmpfs; dpkg installs the package there and the commands run
-# in turn chrooted into it. Command N leaves its standard output, standard error and
+# in turn chrooted into it, where the package is /tmp/package.deb (for a reinstall or
+# an upgrade). Command N leaves its standard output, standard error and
 # exit status in RESULTS/N.out, N.err and N.status. Needs root.
 #
 #   withpackage.sh PACKAGE RESULTS COMMAND-LINE...
@@ -62,7 +63,6 @@ if ! chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin \
     cat "$space/dpkg.log" >&2
     exit 1
 fi
-rm "$root/tmp/package.deb"
 
 n=0
 for command in "$@"; do
