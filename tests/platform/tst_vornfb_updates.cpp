@@ -86,10 +86,12 @@ void tst_VornFbUpdates::initTestCase()
     m_snapshotter = m_scratch.path() + "/snapshot-update";
     QFile snapshotter(m_snapshotter);
     QVERIFY(snapshotter.open(QIODevice::WriteOnly));
-    snapshotter.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(m_log) + "\"\n"
-                      "cp \"" + QFile::encodeName(m_scratch.path()) + "/panel\" \""
-                      + QFile::encodeName(m_scratch.path()) + "/panel.$(wc -l < \""
-                      + QFile::encodeName(m_log) + "\")\"\n");
+    // The copy first, then the request: a test that sees the request finds its copy.
+    const QByteArray log = QFile::encodeName(m_log);
+    const QByteArray scratch = QFile::encodeName(m_scratch.path());
+    snapshotter.write("#!/bin/sh\nn=$(( $(cat \"" + log + "\" 2>/dev/null | wc -l) + 1 ))\n"
+                      "cp \"" + scratch + "/panel\" \"" + scratch + "/panel.$n\"\n"
+                      "echo \"$*\" >> \"" + log + "\"\n");
     snapshotter.close();
     QVERIFY(snapshotter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // A controller's program that never ends.
