@@ -199,7 +199,7 @@ void tst_VornMessageFiles::specialFile()
         QVERIFY(run.process().write("piped text\n") > 0);
     QVERIFY(screen->waitForWindow(run.pid()));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 10000);
+    QVERIFY(buttonBar.waitUntilShown());
     QVERIFY(idleAndSmall(run.pid()));
     QVERIFY(screen->tap(buttonBar.closeButton));
     QVERIFY(run.finish(10000));

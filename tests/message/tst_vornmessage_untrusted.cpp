@@ -132,7 +132,7 @@ void tst_VornMessageUntrusted::showAndClose(const QStringList &arguments, const 
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid(), 5000));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 5000);
+    QVERIFY(buttonBar.waitUntilShown(5000));
     const qint64 peak = ProcessTable::peakMemory(run.pid());
     QElapsedTimer closing;
     closing.start();
@@ -238,7 +238,7 @@ void tst_VornMessageUntrusted::markupWithinBounds()
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid(), 5000));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab(buttonBar.area) == buttonBar.shown, 5000);
+    QVERIFY(buttonBar.waitUntilShown(5000));
     const qint64 shown = clock.elapsed();
     const qint64 peak = ProcessTable::peakMemory(run.pid());
     QVERIFY(screen->tap(buttonBar.closeButton));

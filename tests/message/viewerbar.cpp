@@ -3,8 +3,12 @@
 #include "screenimage.h"
 #include "vornmessage.h"
 
+#include "programrun.h"
+
 #include <QtTest>
 #include <QFrame>
+#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 bool ViewerBar::measure()
@@ -20,16 +24,33 @@ bool ViewerBar::measure()
     QPushButton *close = window.findChild<QPushButton *>("pushButtonClose");
     closeButton = close->mapToGlobal(close->rect().center());
     area = QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size());
+    const QLabel *label = window.findChild<QLabel *>("labelPosition");
+    if (label)
+        position = QRect(label->mapTo(frame, QPoint(0, 0)), label->size());
     // The bar as this window draws it is on the screen once the picture there has
     // its look.
     const QImage drawn = frame->grab().toImage();
     if (!QTest::qWaitFor([&] { return ScreenImage::alike(ScreenImage::grab(area), drawn); }, 10000))
         return false;
-    shown = ScreenImage::grab(area);
+    shown = withoutPosition(ScreenImage::grab(area));
     return true;
 }
 
-bool ViewerBar::waitUntilShown() const
+bool ViewerBar::isShown() const
 {
-    return QTest::qWaitFor([this] { return ScreenImage::grab(area) == shown; }, 10000);
+    return withoutPosition(ScreenImage::grab(area)) == shown;
+}
+
+bool ViewerBar::waitUntilShown(int timeoutMs) const
+{
+    return QTest::qWaitFor([this] { return isShown(); }, timeoutMs * ProgramRun::timeoutScale());
+}
+
+QImage ViewerBar::withoutPosition(QImage picture) const
+{
+    if (!position.isEmpty() && !picture.isNull()) {
+        QPainter painter(&picture);
+        painter.fillRect(position, Qt::black);
+    }
+    return picture;
 }
