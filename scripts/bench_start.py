@@ -19,6 +19,8 @@ window is there go nowhere.
 Run by scripts/bench.sh inside a PID namespace of its own, so that it may end
 what it started. Usage: bench_start.py BUILD_DIR [start|idle|instr|rows]...
 """
+import array
+import fcntl
 import os
 import resource
 import shutil
@@ -27,6 +29,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
@@ -332,12 +335,15 @@ def callgrind_offscreen(argv, tap, cwd, timeout=600):
                                  env=offscreen_env(remote), cwd=cwd, stdout=subprocess.DEVNULL,
                                  stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + timeout
+        pending = array.array("i", [0])
         try:
             while child.poll() is None and time.monotonic() < deadline:
-                try:
+                # A tap only once the program has read the last one: taps queued
+                # while it starts would all be handled at once, each costing its
+                # hit test, and the count would tell the queue's length.
+                fcntl.ioctl(fifo, termios.FIONREAD, pending)
+                if pending[0] == 0:
                     os.write(fifo, b"tap %d %d\n" % tap)
-                except BlockingIOError:
-                    pass
                 time.sleep(0.05)
         finally:
             if child.poll() is None:
