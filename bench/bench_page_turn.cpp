@@ -1,8 +1,8 @@
 // bench_page_turn: a page turn of the viewer, from the tap's page step until the
 // page is on the screen, on whatever platform the environment names: on X until the
 // server has it, on vornfb until it is in the panel's memory. scripts/bench.sh runs
-// it on both at the same size and prints the ratio. It prints the median in
-// milliseconds of VORN_BENCH_ROUNDS (21) page turns.
+// it on both at the same size and prints the ratio. It prints the median and the
+// fastest in milliseconds of VORN_BENCH_ROUNDS (21) page turns.
 //
 //   bench_page_turn TEXTFILE
 #include "programstart.h"
@@ -62,6 +62,6 @@ int main(int argc, char *argv[])
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     std::sort(times.begin(), times.end());
-    std::printf("%.3f\n", times[times.size() / 2]);
+    std::printf("%.3f %.3f\n", times[times.size() / 2], times.front());
     return 0;
 }

@@ -33,7 +33,9 @@
 
 namespace {
 
-// A page of a book: lines of text on white, as the viewer shows it.
+// A page of a book: lines of text on white, as the viewer shows it. The lines of
+// one page lie between those of the next, so that a turn changes the whole page,
+// not just its number.
 QImage page(const QSize &size, int number)
 {
     QImage picture(size, QImage::Format_RGB32);
@@ -42,7 +44,7 @@ QImage page(const QSize &size, int number)
     QFont font;
     font.setPixelSize(36);
     painter.setFont(font);
-    for (int line = 0, y = 50; y < size.height(); ++line, y += 44)
+    for (int line = 0, y = 50 + 22 * (number % 2); y < size.height(); ++line, y += 44)
         painter.drawText(40, y, QString("Page %1, line %2: the quick brown fox jumps over the lazy dog")
                          .arg(number).arg(line));
     return picture;

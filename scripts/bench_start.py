@@ -6,7 +6,7 @@ manager:
   start    time from start until the program answers a tap (or a key) with its
            content, and its peak resident memory; interleaved runs, medians
   idle     wakeups (context switches of all threads) from 35 s to 65 s after start
-  instr    instructions from start to answer (callgrind)
+  instr    instructions from start to answer (callgrind, offscreen)
   rows     a menu of 100,000 rows with and without icons, start to answer
 
 "Answers" is honest in the strong sense: the program must have its content up and
@@ -19,6 +19,8 @@ window is there go nowhere.
 Run by scripts/bench.sh inside a PID namespace of its own, so that it may end
 what it started. Usage: bench_start.py BUILD_DIR [start|idle|instr|rows]...
 """
+import array
+import fcntl
 import os
 import resource
 import shutil
@@ -27,6 +29,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
@@ -211,8 +214,12 @@ def step_start(screen, work):
             row += [value * scale, ratio(value, med(table, bare)), ratio(value, med(table, bare_gl))]
         row.append(answers[v.name][:16].decode("latin-1"))
         print("%-22s %7.3f %6.2f %6.2f  %7.3f %6.2f %6.2f  %6.1f %6.2f %6.2f  %r" % tuple(row))
-    print("goals: vornmenu and vornmessage within 1.10 x, vnterminal within 1.25 x the bare window "
+    print("goals: vornmenu, vnterminal and vornmessage to their answer within 1.10 x the bare window "
           "without GL; memory within 1.10 x")
+    for v in available:
+        if v.name.startswith(("vorn", "vnterminal")):
+            r = ratio(med(times, v), med(times, bare))
+            print("  %-12s %.2f x the bare window: %s" % (v.name, r, "met" if r <= 1.10 else "MISSED"))
 
 
 def context_switches(pid):
@@ -288,24 +295,85 @@ def callgrind_total(path):
     return 0
 
 
+def offscreen_env(remote):
+    """The environment of a program on the offscreen platform, driven through the
+    library the tests preload (tests/platform/remotecontrol.cpp)."""
+    env = dict(os.environ)
+    env.update({"QT_QPA_PLATFORM": "offscreen", "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory",
+                "LC_ALL": "C.UTF-8", "VORN_REMOTE": remote})
+    env.pop("DISPLAY", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    library = binary("tests", "support", "libvornremotecontrol.so")
+    if not os.path.exists(library):
+        sys.exit("bench: %s is not built" % library)
+    env["LD_PRELOAD"] = ":".join(p for p in (env.get("LD_PRELOAD"), library) if p)
+    return env
+
+
+def offscreen_points(tool, args=()):
+    path = binary("tools", tool)
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen", LC_ALL="C.UTF-8")
+    out = subprocess.run([path] + list(args), env=env, capture_output=True, timeout=120).stdout
+    points = {}
+    for line in out.decode().splitlines():
+        fields = line.split("\t")
+        if len(fields) == 3:
+            points[fields[0]] = (int(fields[1]), int(fields[2]))
+    return points
+
+
+def callgrind_offscreen(argv, tap, cwd, timeout=600):
+    """Instructions from start to answer of one program on the offscreen platform,
+    which a tap every 50 ms at its answer's place makes answer."""
+    with tempfile.TemporaryDirectory() as scratch:
+        remote = os.path.join(scratch, "remote")
+        os.mkfifo(remote)
+        # Read and write: opening never waits for the program, and it never sees an end.
+        fifo = os.open(remote, os.O_RDWR | os.O_NONBLOCK)
+        out = os.path.join(scratch, "callgrind.out")
+        child = subprocess.Popen(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + argv,
+                                 env=offscreen_env(remote), cwd=cwd, stdout=subprocess.DEVNULL,
+                                 stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + timeout
+        pending = array.array("i", [0])
+        try:
+            while child.poll() is None and time.monotonic() < deadline:
+                # A tap only once the program has read the last one: taps queued
+                # while it starts would all be handled at once, each costing its
+                # hit test, and the count would tell the queue's length.
+                fcntl.ioctl(fifo, termios.FIONREAD, pending)
+                if pending[0] == 0:
+                    os.write(fifo, b"tap %d %d\n" % tap)
+                time.sleep(0.05)
+        finally:
+            if child.poll() is None:
+                child.kill()
+            child.wait()
+            os.close(fifo)
+        return callgrind_total(out) if os.path.exists(out) else 0
+
+
 def step_instr(screen, work):
     if not shutil.which("valgrind"):
         print("valgrind is not installed")
         return
-    vs = [v for v in variants(screen, work) if v.name.startswith(("bare", "vorn", "vnterminal"))]
+    menu = offscreen_points("tappoints-menu", MENU_ARGS)
+    terminal = offscreen_points("tappoints-terminal")
+    # The bare list's first row lies at its top edge; the offscreen screen is 800 wide.
+    cases = [("bare QListWidget", [binary("bench", "vorn-barewindow")] + BARE_ROWS, (400, 10)),
+             ("vornmenu", [binary("menu", "vornmenu")] + MENU_ARGS, menu.get("row:Reading")),
+             ("vnterminal", [binary("terminal", "vnterminal")], terminal.get("key:Exit"))]
     counts = {}
-    for v in vs:
-        with tempfile.TemporaryDirectory() as scratch:
-            out = os.path.join(scratch, "callgrind.out")
-            answer_run(screen, v, ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out],
-                       delay_ms=50)
-            counts[v.name] = callgrind_total(out)
-    base, base_gl = counts[vs[0].name], counts[vs[1].name]
-    print("instructions from start to answer (callgrind, whole process)")
-    print("%-24s %14s %8s %10s" % ("program", "instructions", "x bare", "x bare GL"))
-    for v in vs:
-        print("%-24s %14d %8.2f %10.2f" % (v.name, counts[v.name], ratio(counts[v.name], base),
-                                           ratio(counts[v.name], base_gl)))
+    for name, argv, tap in cases:
+        counts[name] = callgrind_offscreen(argv, tap, work) if tap else 0
+    base = counts[cases[0][0]]
+    print("instructions from start to answer (callgrind, whole process, offscreen)")
+    print("%-24s %14s %8s" % ("program", "instructions", "x bare"))
+    for name, argv, tap in cases:
+        print("%-24s %14d %8.2f" % (name, counts[name], ratio(counts[name], base)))
+    r = ratio(counts["vornmenu"], base)
+    print("goal: vornmenu within 1.20 x the bare list with the same rows: %.2f x, %s"
+          % (r, "met" if r <= 1.20 else "MISSED"))
 
 
 def step_rows(screen, work):
