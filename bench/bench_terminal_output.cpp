@@ -12,6 +12,7 @@
 #include "vnterminal.h"
 
 #include <QApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -149,7 +152,23 @@ int main(int argc, char *argv[])
             outputButton->click();
             view->viewport()->repaint();
         });
+        // The same, and then at its end, where the page now opens: the whole text
+        // laid out first.
+        const double onceAtEndTime = bestOf(runs, [&] {
+            keyboardButton->click();
+            view->clear();
+        }, [&] {
+            CommandRun run;
+            run.run("sh", {script}, -1);
+            OutputView::show(view, run.standardOutput(), run.standardError());
+            outputButton->click();
+            view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            view->viewport()->repaint();
+        });
         const QString name = command.left(20);
+        std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once at end: " + name.left(11)),
+                    onceAtEndTime);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("Enter to page: " + name), enterTime);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once: " + name), onceTime);
         std::printf("%-10d %-34s %10.2f\n", 100000, "ratio Enter / run and page once", enterTime / onceTime);

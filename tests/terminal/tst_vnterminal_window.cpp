@@ -264,7 +264,16 @@ bool tst_VNTerminalWindow::showsOutputPage(const QByteArray &output, const QByte
     // Laid out whole at once, where the toolkit would take steps; the page follows
     // its end.
     view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
-    return ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport()));
+    if (finished)
+        return ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport()));
+    // While the command runs the stop key stands over the output where Enter is:
+    // the lines above it are compared.
+    QWidget *viewport = view->viewport();
+    const QPoint origin = viewport->mapTo(m_model.get(), QPoint(0, 0));
+    const int above = modelKey("Enter")->mapTo(m_model.get(), QPoint(0, 0)).y() - origin.y();
+    const QRect area(QPoint(0, 0), QSize(comparedSize(viewport).width(), above));
+    return ScreenImage::alike(ScreenImage::grab(area.translated(origin)),
+                              viewport->grab(area).toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // The stop key is a button of the terminal's look, labelled "stop", in Enter's
@@ -648,7 +657,7 @@ void tst_VNTerminalWindow::outputWhileItRuns()
     QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     tap(model<QPushButton>("pushButton_2"));
     enterLine("for i in 1 2 3 4; do echo line $i; sleep 1; done; echo oops >&2");
-    QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sleep"));
+    QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
 
     const auto lines = [](int count) {
         QByteArray sofar;
