@@ -656,8 +656,14 @@ void tst_VNTerminalWindow::outputWhileItRuns()
     QFrame *keyboard = model<QFrame>("frame");
     QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     tap(model<QPushButton>("pushButton_2"));
-    enterLine("for i in 1 2 3 4; do echo line $i; sleep 1; done; echo oops >&2");
+    // A line a second until the test lets it go on, so that each stage is held
+    // however slow the machine.
+    enterLine("for i in 1 2 3 4; do echo line $i; sleep 1; until [ -e $i ]; do sleep 0.1; done; done; echo oops >&2");
     QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
+    const auto goOn = [this](int line) {
+        QFile go(m_workDir->filePath(QString::number(line)));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+    };
 
     const auto lines = [](int count) {
         QByteArray sofar;
@@ -665,6 +671,7 @@ void tst_VNTerminalWindow::outputWhileItRuns()
             sofar += "line " + QByteArray::number(i) + "\n";
         return sofar;
     };
+    goOn(1);
     QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(2), QByteArray(), false), 10000);
     QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
     saveScreen("vnterminal-running.png");
@@ -672,7 +679,11 @@ void tst_VNTerminalWindow::outputWhileItRuns()
     // tap there never stops the command.
     tap(modelKey("6"));
     QMetaObject::invokeMethod(m_model.get(), "zoomin");
+    goOn(2);
     QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(3), QByteArray(), false), 10000);
+    QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
+    goOn(3);
+    goOn(4);
     // The end: every line, the error, "finished", in the zoomed font.
     QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(4), "oops\n", true), 15000);
     QVERIFY(!ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
