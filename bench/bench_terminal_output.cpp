@@ -169,7 +169,7 @@ int main(int argc, char *argv[])
         const QString name = command.left(20);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("Enter to page: " + name), enterTime);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once: " + name), onceTime);
-        std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once at end: " + name.left(11)),
+        std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page at end: " + name.left(16)),
                     onceAtEndTime);
         std::printf("%-10d %-34s %10.2f\n", 100000, "ratio Enter / run and page once", enterTime / onceTime);
         std::printf("%-10d %-34s %10.2f\n", 100000, "ratio Enter / same, at its end", enterTime / onceAtEndTime);
