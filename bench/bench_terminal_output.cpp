@@ -141,31 +141,27 @@ int main(int argc, char *argv[])
             enter->click();
             view->viewport()->repaint();
         });
-        // As the terminal did before: the output loaded once, then the page shown.
-        const double onceTime = bestOf(runs, [&] {
-            keyboardButton->click();
-            view->clear();
-        }, [&] {
-            CommandRun run;
-            run.run("sh", {script}, -1);
-            OutputView::show(view, run.standardOutput(), run.standardError());
-            outputButton->click();
-            view->viewport()->repaint();
-        });
-        // The same, and then at its end, where the page now opens: the whole text
+        // As the terminal did before: the output loaded once, then the page shown;
+        // and the same, then at its end, where the page now opens, the whole text
         // laid out first.
-        const double onceAtEndTime = bestOf(runs, [&] {
-            keyboardButton->click();
-            view->clear();
-        }, [&] {
-            CommandRun run;
-            run.run("sh", {script}, -1);
-            OutputView::show(view, run.standardOutput(), run.standardError());
-            outputButton->click();
-            view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
-            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
-            view->viewport()->repaint();
-        });
+        const auto runAndPageOnce = [&](bool atEnd) {
+            return bestOf(runs, [&] {
+                keyboardButton->click();
+                view->clear();
+            }, [&] {
+                CommandRun run;
+                run.run("sh", {script}, -1);
+                OutputView::show(view, run.standardOutput(), run.standardError());
+                outputButton->click();
+                if (atEnd) {
+                    view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
+                    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+                }
+                view->viewport()->repaint();
+            });
+        };
+        const double onceTime = runAndPageOnce(false);
+        const double onceAtEndTime = runAndPageOnce(true);
         const QString name = command.left(20);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("Enter to page: " + name), enterTime);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once: " + name), onceTime);
