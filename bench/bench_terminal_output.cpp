@@ -12,6 +12,7 @@
 #include "vnterminal.h"
 
 #include <QApplication>
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <QToolButton>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -138,21 +141,34 @@ int main(int argc, char *argv[])
             enter->click();
             view->viewport()->repaint();
         });
-        // As the terminal did before: the output loaded once, then the page shown.
-        const double onceTime = bestOf(runs, [&] {
-            keyboardButton->click();
-            view->clear();
-        }, [&] {
-            CommandRun run;
-            run.run("sh", {script}, -1);
-            OutputView::show(view, run.standardOutput(), run.standardError());
-            outputButton->click();
-            view->viewport()->repaint();
-        });
+        // As the terminal did before: the output loaded once, then the page shown;
+        // and the same, then at its end, where the page now opens, the whole text
+        // laid out first.
+        const auto runAndPageOnce = [&](bool atEnd) {
+            return bestOf(runs, [&] {
+                keyboardButton->click();
+                view->clear();
+            }, [&] {
+                CommandRun run;
+                run.run("sh", {script}, -1);
+                OutputView::show(view, run.standardOutput(), run.standardError());
+                outputButton->click();
+                if (atEnd) {
+                    view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
+                    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+                }
+                view->viewport()->repaint();
+            });
+        };
+        const double onceTime = runAndPageOnce(false);
+        const double onceAtEndTime = runAndPageOnce(true);
         const QString name = command.left(20);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("Enter to page: " + name), enterTime);
         std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page once: " + name), onceTime);
+        std::printf("%-10d %-34s %10.3f\n", 100000, qPrintable("run, page at end: " + name.left(16)),
+                    onceAtEndTime);
         std::printf("%-10d %-34s %10.2f\n", 100000, "ratio Enter / run and page once", enterTime / onceTime);
+        std::printf("%-10d %-34s %10.2f\n", 100000, "ratio Enter / same, at its end", enterTime / onceAtEndTime);
         worst = std::max(worst, enterTime / onceTime);
     }
     QFile::remove(script);

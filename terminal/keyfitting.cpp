@@ -82,7 +82,8 @@ QRect KeyFitting::labelInk(const QWidget *key, const QFont &font, const QString 
     const QFontMetrics metrics(font);
     const int left = key->width() / 2 - metrics.horizontalAdvance(label) / 2;
     const int baseline = key->height() / 2 - metrics.height() / 2 + metrics.ascent();
-    return metrics.tightBoundingRect(label).translated(left, baseline);
+    // Smoothing spreads the ink a pixel beyond the glyphs' outlines.
+    return metrics.tightBoundingRect(label).translated(left, baseline).adjusted(-1, -1, 1, 1);
 }
 
 void KeyFitting::shrinkFontToFit(const QWidget *key, QFont &font, const QStringList &labels, int least)

@@ -63,9 +63,11 @@ void OutputPage::showText(const QString &text)
     // An edit that could be undone would keep the whole output twice.
     document->setUndoRedoEnabled(false);
     // One character of the text is one position of the document, but for the
-    // document's own end; a CR LF would make one position of two characters.
+    // document's own end; a CR LF would make one position of two characters. An
+    // empty page is loaded whole: the toolkit then lays a long text out in steps,
+    // where an edit is laid out at once.
     bool edited = false;
-    if (document->characterCount() - 1 == shown.size()) {
+    if (!shown.isEmpty() && document->characterCount() - 1 == shown.size()) {
         const auto first = std::mismatch(shown.cbegin(), shown.cend(), text.cbegin(), text.cend());
         const int same = int(first.first - shown.cbegin());
         if (same == shown.size() && same == text.size())

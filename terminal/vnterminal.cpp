@@ -238,11 +238,25 @@ void VNTerminal::adjustkeysize()
         {ui->pushButton_3, {ui->pushButton_3->text()}},
         {ui->pushButton, {ui->pushButton->text()}},
     };
-    for (const auto &button : pageButtons) {
-        QFont buttonFont = button.first->font();
-        KeyFitting::shrinkFontToFit(button.first, buttonFont, button.second,
-                                    qMin(buttonFont.pixelSize(), int(KeyFitting::leastPixelSize)));
-        button.first->setFont(buttonFont);
+    // A smaller label makes a button's share of its row smaller too: they are
+    // fitted again at their new widths until none changes. Fonts only shrink, down
+    // to a least size, so that comes soon. Their heights stay: a label fitted to a
+    // height its own font gives would never keep its margin.
+    for (const auto &button : pageButtons)
+        button.first->setMinimumHeight(button.first->height());
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const auto &button : pageButtons) {
+            QFont buttonFont = button.first->font();
+            KeyFitting::shrinkFontToFit(button.first, buttonFont, button.second,
+                                        qMin(buttonFont.pixelSize(), int(KeyFitting::leastPixelSize)));
+            if (buttonFont.pixelSize() != button.first->font().pixelSize()) {
+                button.first->setFont(buttonFont);
+                changed = true;
+            }
+        }
+        if (changed)
+            ProgramWindow::layOut(this);
     }
 
     ui->lineEdit->setFocus();
@@ -327,8 +341,9 @@ void VNTerminal::runCommand(const QString &program, const QStringList &arguments
     redraw.stop();
     // A stopped command's page says so; one that ran out of time ends as any other.
     const QString note = run.stopped() ? tr("stopped after %1 s").arg(clock.elapsed() / 1000) : QString();
-    outputPage->showFinished(run.standardOutput(), run.standardError(), note);
+    // The page first, so that a long text is laid out once, at the page's width.
     showOutputPage();
+    outputPage->showFinished(run.standardOutput(), run.standardError(), note);
     leftSessions->keep(run.leftSession());
 }
 
@@ -350,6 +365,8 @@ void VNTerminal::showOutputPage()
 {
     ui->frame->setVisible(false);
     ui->textEdit->setVisible(true);
+    // Now, not with the next events: the text is laid out at the width it shows at.
+    ui->centralWidget->layout()->activate();
 }
 
 void VNTerminal::backspaceClicked()

@@ -82,16 +82,17 @@ void tst_VornFbUpdates::initTestCase()
     recorder.write("#!/bin/sh\necho \"$*\" >> \"" + QFile::encodeName(m_log) + "\"\n");
     recorder.close();
     QVERIFY(recorder.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // One that also keeps what the panel shows at each request: panel.1, panel.2 ...
+    // One that also keeps what the panel shows at each request, panel.1, panel.2 ...,
+    // whole before the request is logged.
     m_snapshotter = m_scratch.path() + "/snapshot-update";
     QFile snapshotter(m_snapshotter);
     QVERIFY(snapshotter.open(QIODevice::WriteOnly));
-    // The copy first, then the request: a test that sees the request finds its copy.
-    const QByteArray log = QFile::encodeName(m_log);
-    const QByteArray scratch = QFile::encodeName(m_scratch.path());
-    snapshotter.write("#!/bin/sh\nn=$(( $(cat \"" + log + "\" 2>/dev/null | wc -l) + 1 ))\n"
-                      "cp \"" + scratch + "/panel\" \"" + scratch + "/panel.$n\"\n"
-                      "echo \"$*\" >> \"" + log + "\"\n");
+    // The copy first, whole, then the request: a test that sees the request finds its copy.
+    const QByteArray log = "\"" + QFile::encodeName(m_log) + "\"";
+    const QByteArray panel = "\"" + QFile::encodeName(m_scratch.path()) + "/panel";
+    snapshotter.write("#!/bin/sh\nn=$(( $(cat " + log + " 2>/dev/null | wc -l) + 1 ))\n"
+                      "cp " + panel + "\" " + panel + ".new\" && mv " + panel + ".new\" " + panel + ".$n\"\n"
+                      "echo \"$*\" >> " + log + "\n");
     snapshotter.close();
     QVERIFY(snapshotter.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     // A controller's program that never ends.
@@ -373,17 +374,21 @@ void tst_VornFbUpdates::firstPictureIsFinished()
         }
     });
 
+    QDir scratch(m_scratch.path());
+    for (const QString &name : scratch.entryList({"panel.*"}, QDir::Files))
+        QVERIFY(scratch.remove(name));
     RemoteControl remote(m_scratch.path());
     QVERIFY(remote.open());
     ProgramRun run(program, arguments, environment("update=" + m_snapshotter, &remote));
     QVERIFY(run.start());
-    const QImage shown = m_panel.waitForPicture();
-    QVERIFY(!shown.isNull());
-    const QList<Request> asked = waitForRequests(1);
-    QCOMPARE(kinds(asked), QString("flash"));
-    PanelFile first(m_scratch.path() + "/panel.1", m_panelSize, 8, rotation);
+    const QString firstPicture = m_scratch.path() + "/panel.1";
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(firstPicture), 20000 * ProgramRun::timeoutScale());
+    // Once the program answers, what its start left to draw has been drawn.
+    QVERIFY(!remote.grab().isNull());
+    QCOMPARE(kinds(requests()), QString("flash"));
+    PanelFile first(firstPicture, m_panelSize, 8, rotation);
     QString difference;
-    QVERIFY2(PanelFile::same(first.read(), shown, &difference), qPrintable(difference));
+    QVERIFY2(PanelFile::same(first.read(), m_panel.read(), &difference), qPrintable(difference));
     QVERIFY(run.isRunning());
     run.process().kill();
     run.finish();

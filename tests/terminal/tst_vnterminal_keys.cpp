@@ -193,7 +193,8 @@ static bool labelsFit(QToolButton *key, int pixelSize, const QStringList &labels
         // Centred as the style centres a label's line.
         const QPoint origin(key->width() / 2 - metrics.horizontalAdvance(label) / 2,
                             key->height() / 2 - metrics.height() / 2 + metrics.ascent());
-        const QRect ink = metrics.tightBoundingRect(label).translated(origin);
+        // Smoothing draws a pixel beyond the outlines.
+        const QRect ink = metrics.tightBoundingRect(label).translated(origin).adjusted(-1, -1, 1, 1);
         if (!ink.isEmpty() && !room.contains(ink))
             return false;
     }

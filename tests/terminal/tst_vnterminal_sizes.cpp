@@ -24,11 +24,6 @@ namespace {
 
 const char *const pageButtons[] = {"pushButton_2", "pushButton_4", "pushButton_3", "pushButton"};
 
-QString shown(const QString &label)
-{
-    return label == "&&" ? QString("&") : label;
-}
-
 QByteArray fileContents(const QString &path)
 {
     QFile file(path);
@@ -63,6 +58,7 @@ private:
     {
         return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
+    static QRect labelInk(QAbstractButton *button);
     void tap(const QWidget *widget) { QVERIFY(widget && m_screen->tap(onScreen(widget).center())); }
     QList<QWidget *> tappable() const;
 
@@ -128,7 +124,8 @@ void tst_VNTerminalSizes::labelsInsideKeys_data()
     QTest::newRow("CAPS") << true;
 }
 
-// On a panel every label is drawn whole inside its key or button; a screen smaller
+// On a panel every label is drawn whole inside its key's or button's border, with a
+// margin, at 12 pixels or more, and the space bar shows a mark; a screen smaller
 // than any panel keeps every key, but not every label, in view.
 void tst_VNTerminalSizes::labelsInsideKeys()
 {
@@ -139,18 +136,49 @@ void tst_VNTerminalSizes::labelsInsideKeys()
 
     if (caps)
         QTest::mouseClick(key("CAPS"), Qt::LeftButton);
+    QList<QAbstractButton *> buttons;
     const auto keys = keyboard()->findChildren<QToolButton *>();
-    for (const QToolButton *key : keys) {
-        const QRect ink = QFontMetrics(key->font()).tightBoundingRect(shown(key->text()));
-        QVERIFY2(ink.width() <= key->width() && ink.height() <= key->height(),
-                 qPrintable(QString("%1: %2x%3 in %4x%5").arg(key->text()).arg(ink.width()).arg(ink.height())
-                                    .arg(key->width()).arg(key->height())));
+    for (QToolButton *key : keys)
+        buttons << key;
+    for (const char *name : pageButtons)
+        buttons << form<QPushButton>(name);
+    for (QAbstractButton *button : buttons) {
+        const QString name = button->objectName().isEmpty() ? "key " + button->text() : button->objectName();
+        QVERIFY2(button->font().pixelSize() >= 12, qPrintable(name));
+        const QRect ink = labelInk(button);
+        QVERIFY2(!ink.isEmpty(), qPrintable(name + " shows no label"));
+        // The style sheets' 4 pixel border, and as much again.
+        const QRect room = button->rect().adjusted(8, 8, -8, -8);
+        QVERIFY2(room.contains(ink), qPrintable(QString("%1: ink at %2,%3 %4x%5 in %6x%7").arg(name).arg(ink.x())
+                                                    .arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                                    .arg(button->width()).arg(button->height())));
     }
-    for (const char *name : pageButtons) {
-        const QPushButton *button = form<QPushButton>(name);
-        QVERIFY2(button->sizeHint().width() <= button->width() && button->sizeHint().height() <= button->height(),
-                 name);
+    // The space bar's mark is wider than tall, as keyboards print it.
+    QToolButton *spaceBar = characterKeys().last();
+    QCOMPARE(spaceBar->text(), QString(" "));
+    const QRect mark = labelInk(spaceBar);
+    QVERIFY(mark.width() > mark.height());
+}
+
+// Where the button's picture differs from its picture without a label or an icon.
+QRect tst_VNTerminalSizes::labelInk(QAbstractButton *button)
+{
+    const QImage with = picture(button);
+    const QString text = button->text();
+    const QIcon icon = button->icon();
+    button->setText(QString());
+    button->setIcon(QIcon());
+    const QImage without = picture(button);
+    button->setText(text);
+    button->setIcon(icon);
+    QRect ink;
+    for (int y = 0; y < with.height(); ++y) {
+        for (int x = 0; x < with.width(); ++x) {
+            if (with.pixel(x, y) != without.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+        }
     }
+    return ink;
 }
 
 // In file mode the line lands in temp.sh as typed, so its bytes tell which keys took

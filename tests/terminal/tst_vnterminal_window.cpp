@@ -264,7 +264,16 @@ bool tst_VNTerminalWindow::showsOutputPage(const QByteArray &output, const QByte
     // Laid out whole at once, where the toolkit would take steps; the page follows
     // its end.
     view->document()->documentLayout()->blockBoundingRect(view->document()->lastBlock());
-    return ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport()));
+    if (finished)
+        return ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport()));
+    // While the command runs the stop key stands over the output where Enter is:
+    // the lines above it are compared.
+    QWidget *viewport = view->viewport();
+    const QPoint origin = viewport->mapTo(m_model.get(), QPoint(0, 0));
+    const int above = modelKey("Enter")->mapTo(m_model.get(), QPoint(0, 0)).y() - origin.y();
+    const QRect area(QPoint(0, 0), QSize(comparedSize(viewport).width(), above));
+    return ScreenImage::alike(ScreenImage::grab(area.translated(origin)),
+                              viewport->grab(area).toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 // The stop key is a button of the terminal's look, labelled "stop", in Enter's
@@ -647,8 +656,14 @@ void tst_VNTerminalWindow::outputWhileItRuns()
     QFrame *keyboard = model<QFrame>("frame");
     QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     tap(model<QPushButton>("pushButton_2"));
-    enterLine("for i in 1 2 3 4; do echo line $i; sleep 1; done; echo oops >&2");
-    QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sleep"));
+    // A line a second until the test lets it go on, so that each stage is held
+    // however slow the machine.
+    enterLine("for i in 1 2 3 4; do echo line $i; sleep 1; until [ -e $i ]; do sleep 0.1; done; done; echo oops >&2");
+    QTRY_VERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
+    const auto goOn = [this](int line) {
+        QFile go(m_workDir->filePath(QString::number(line)));
+        QVERIFY(go.open(QIODevice::WriteOnly));
+    };
 
     const auto lines = [](int count) {
         QByteArray sofar;
@@ -656,6 +671,7 @@ void tst_VNTerminalWindow::outputWhileItRuns()
             sofar += "line " + QByteArray::number(i) + "\n";
         return sofar;
     };
+    goOn(1);
     QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(2), QByteArray(), false), 10000);
     QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
     saveScreen("vnterminal-running.png");
@@ -663,7 +679,11 @@ void tst_VNTerminalWindow::outputWhileItRuns()
     // tap there never stops the command.
     tap(modelKey("6"));
     QMetaObject::invokeMethod(m_model.get(), "zoomin");
+    goOn(2);
     QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(3), QByteArray(), false), 10000);
+    QVERIFY(ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
+    goOn(3);
+    goOn(4);
     // The end: every line, the error, "finished", in the zoomed font.
     QTRY_VERIFY_WITH_TIMEOUT(showsOutputPage(lines(4), "oops\n", true), 15000);
     QVERIFY(!ProcessTable::childNamesOf(m_run->pid()).contains("sh"));
