@@ -128,8 +128,12 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
     env.insert("GTK_OVERLAY_SCROLLING", "0");
     env.insert("NO_AT_BRIDGE", "1");
     env.insert("GSETTINGS_BACKEND", "memory");
-    for (const QString &setting : subject.environment)
+    for (const QString &setting : subject.environment) {
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        // Every run opens at the first page, as the plain one does.
+        if (setting.startsWith("vornmessagePlaces="))
+            QFile::remove(setting.section('=', 1));
+    }
     process.setProcessEnvironment(env);
     process.setProgram(command.takeFirst());
     process.setArguments(command);
