@@ -10,6 +10,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace ViewerTest;
 
 class tst_VornMessagePlaces : public QObject
@@ -191,7 +193,8 @@ void tst_VornMessagePlaces::bounded()
 
 void tst_VornMessagePlaces::badPlacesFile_data()
 {
-    // "<dir>" for a directory, "<under a file>" for a path that cannot be made
+    // "<dir>" for a directory, "<under a file>" for a path that cannot be made,
+    // "<fifo>" for a FIFO that nothing writes to
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("replaced");
 
@@ -201,6 +204,7 @@ void tst_VornMessagePlaces::badPlacesFile_data()
     QTest::newRow("relative path") << QByteArray("vornmessage places 1\n3 0 book.txt\n") << true;
     QTest::newRow("a directory") << QByteArray("<dir>") << false;
     QTest::newRow("unwritable") << QByteArray("<under a file>") << false;
+    QTest::newRow("a FIFO") << QByteArray("<fifo>") << true;
 }
 
 // The book shows whatever the places file is, and a file that is not one is
@@ -214,6 +218,8 @@ void tst_VornMessagePlaces::badPlacesFile()
     const QString folder = QFileInfo(places).absolutePath();
     if (content == "<under a file>")
         QVERIFY(QDir(folder).removeRecursively() && writeFile(folder, "a file"));
+    else if (content == "<fifo>")
+        QCOMPARE(mkfifo(QFile::encodeName(places).constData(), 0600), 0);
     else if (content == "<dir>")
         QVERIFY(QDir().mkpath(places));
     else if (!content.isEmpty())
@@ -226,6 +232,8 @@ void tst_VornMessagePlaces::badPlacesFile()
         QVERIFY(viewer.shown().startsWith("Paragraph 0."));
         viewer.act('r');
     }
+    // A FIFO left in place would hold this test's read.
+    QCOMPARE(QFileInfo(places).isFile(), replaced);
     QFile file(places);
     QCOMPARE(file.open(QIODevice::ReadOnly), replaced);
     if (replaced)
