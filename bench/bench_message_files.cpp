@@ -24,6 +24,7 @@
 #include "bigtext.h"
 #include "processtable.h"
 #include "screenimage.h"
+#include "tappoints.h"
 #include "xscreen.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ bool hasText(const QImage &image)
 class Bench
 {
 public:
-    explicit Bench(XScreen *screen) : screen(screen) {}
+    Bench(XScreen *screen, const QPoint &zoomIn) : screen(screen), zoomIn(zoomIn) {}
     Figures run(const Subject &subject, const QString &file, bool probe);
 
 private:
@@ -88,6 +89,8 @@ private:
     void wheel(bool down, bool control = false);
 
     XScreen *screen;
+    // The viewer's "zoom in" with the bar shown, as its tap-point tool finds it.
+    QPoint zoomIn;
     // Where the text lies in every program's window: below a title bar, above
     // the buttons.
     const QRect area{40, 120, 360, 360};
@@ -128,8 +131,12 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
     env.insert("GTK_OVERLAY_SCROLLING", "0");
     env.insert("NO_AT_BRIDGE", "1");
     env.insert("GSETTINGS_BACKEND", "memory");
-    for (const QString &setting : subject.environment)
+    for (const QString &setting : subject.environment) {
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+        // Every run opens at the first page, as the plain one does.
+        if (setting.startsWith("vornmessagePlaces="))
+            QFile::remove(setting.section('=', 1));
+    }
     process.setProcessEnvironment(env);
     process.setProgram(command.takeFirst());
     process.setArguments(command);
@@ -220,7 +227,7 @@ Figures Bench::run(const Subject &subject, const QString &file, bool probe)
             xdo({"mousemove", QString::number(w / 2), QString::number(h / 2), "click", "1"});
             settle();
             const QImage before = ScreenImage::grab(area);
-            xdo({"mousemove", QString::number(w - 60), QString::number(h - 25), "click", "1"});
+            xdo({"mousemove", QString::number(zoomIn.x()), QString::number(zoomIn.y()), "click", "1"});
             f.zoom = untilChanged(before, 10);
         } else if (subject.kind == QtView) {
             const QImage before = ScreenImage::grab(area);
@@ -307,7 +314,13 @@ int main(int argc, char *argv[])
         {"bare QTextEdit", QtView, {self, "--bare-textedit", "%1"}, {}},
     };
 
-    Bench bench(&screen);
+    bool found = false;
+    const QPoint zoomIn = TapPoints::read(screen.client(TAPPOINTS_VIEWER, {}, &found)).value("pushButtonZoomIn");
+    if (!found || zoomIn.isNull()) {
+        std::printf("bench: cannot find the viewer's zoom button\n");
+        return 0;
+    }
+    Bench bench(&screen, zoomIn);
     std::printf("viewer on files: %d runs each, medians; 600x800 Xvfb with openbox; "
                 "\">\": not within %.0f s, \"-\": no such action\n", rounds, timeLimit);
     std::printf("%-16s %-20s %8s %8s %9s %8s %8s %8s %8s\n", "file", "program", "ready", "idle",

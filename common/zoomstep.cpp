@@ -17,7 +17,9 @@ void setPixelSize(QWidget *view, int size)
     QFont font = view->font();
     font.setPixelSize(size);
     auto *text = qobject_cast<QTextEdit *>(view);
-    const bool keep = text && !qobject_cast<TextRows *>(static_cast<QObject *>(text->document()->documentLayout()));
+    const TextRows *rows = text ? qobject_cast<TextRows *>(static_cast<QObject *>(text->document()->documentLayout()))
+                                : nullptr;
+    const bool keep = text && (!rows || !rows->keepsTopRow());
     const int top = keep ? PageStep::topPosition(text) : 0;
     view->setFont(font);
     if (keep)

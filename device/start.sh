@@ -74,9 +74,10 @@ while :; do
     case "$record" in
         Reading)
             # The viewer keeps the reader's place there, and makes the directory;
-            # without a home nothing is kept.
+            # without a home nothing is kept. A text wrapped by hand flows.
             state=${XDG_STATE_HOME:-${HOME:+$HOME/.local/state}}
-            vornmessagePlaces=${state:+$state/vorn/places} "$dir/vornmessage" -f "$reading_file"
+            vornmessagePlaces=${state:+$state/vorn/places} vornmessageReflow=1 \
+                "$dir/vornmessage" -f "$reading_file"
             carry_on $?
             ;;
         Terminal)

@@ -1,8 +1,10 @@
 #include "lineflow.h"
 
 #include <QVector>
+#include <QtAlgorithms>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -99,6 +101,33 @@ int LineFlow::take(char c, Decision *decisions)
         m_ink = m_ink || !isSpace(c);
     }
     return count;
+}
+
+void LineFlow::takeWithinLine(const char *data, int size)
+{
+    m_flowBytes += size;
+    int i = 0;
+    for (; i < size && !m_ink; ++i) {
+        if (beginsCharacter(data[i])) {
+            ++m_line;
+            m_ink = !isSpace(data[i]);
+        }
+    }
+    // Past the first ink only characters are counted, eight bytes at a time: a
+    // byte that is the rest of a UTF-8 sequence (10xxxxxx) or a carriage return
+    // begins none.
+    const quint64 high = 0x8080808080808080ULL;
+    const quint64 low = 0x7F7F7F7F7F7F7F7FULL;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, data + i, sizeof word);
+        const quint64 continuing = word & ~(word << 1) & high;
+        const quint64 other = word ^ 0x0D0D0D0D0D0D0D0DULL;
+        const quint64 returns = ~(((other & low) + low) | other) & high;
+        m_line += 8 - int(qPopulationCount(continuing)) - int(qPopulationCount(returns));
+    }
+    for (; i < size; ++i)
+        m_line += int(beginsCharacter(data[i]));
 }
 
 bool LineFlow::finish(Decision *decision)

@@ -29,6 +29,11 @@ public:
     // Takes the next byte and returns how many line feeds it decided (0 to 2),
     // oldest first.
     int take(char c, Decision *decisions);
+    // Whether a line feed waits for what follows it.
+    bool isDeciding() const { return m_pending; }
+    // Takes bytes of a line, none a line feed, while no line feed waits: as many
+    // calls of take() would, at a fraction of the cost.
+    void takeWithinLine(const char *data, int size);
     // The text ends: a line feed still undecided stays.
     bool finish(Decision *decision);
     // Starts again as at the start of a text.

@@ -37,9 +37,11 @@ void PlaceBook::read()
     const QFileInfo info(m_path);
     if (!info.exists())
         return;
+    // A FIFO or a device would hold the book back, waiting to be read.
     QFile file(m_path);
-    if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
-        warn(info.isDir() ? QStringLiteral("is a directory") : file.errorString());
+    if (info.isDir() || !info.isFile() || !file.open(QIODevice::ReadOnly)) {
+        warn(info.isDir() ? QStringLiteral("is a directory")
+                          : !info.isFile() ? QStringLiteral("not a regular file; it is replaced") : file.errorString());
         return;
     }
     const QList<QByteArray> lines = file.read(bound * 8192).split('\n');

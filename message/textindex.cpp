@@ -48,17 +48,28 @@ int TextIndex::add(const char *data, int size)
     return int(end - data);
 }
 
-// A byte at a time: a line feed is a paragraph's end only once what follows it
-// has decided that it stays.
+// A line feed is a paragraph's end only once what follows it has decided that it
+// stays: the bytes around it are taken one at a time, the rest of a line at once.
 int TextIndex::addFlowing(const char *data, int size)
 {
-    for (int i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c == 0) {
-            m_ended = true;
-            finish();
-            return i;
+    const void *zero = std::memchr(data, 0, size_t(size));
+    const int usable = zero ? int(static_cast<const char *>(zero) - data) : size;
+    for (int i = 0; i < usable; ++i) {
+        if (!m_flow.isDeciding() && m_lineBytes < pieceBytes) {
+            const char *start = data + i;
+            const void *lineFeed = std::memchr(start, '\n', size_t(usable - i));
+            const int run = qMin(lineFeed ? int(static_cast<const char *>(lineFeed) - start) : usable - i,
+                                 pieceBytes - m_lineBytes);
+            if (run > 0) {
+                m_tail.bytes += run;
+                m_lineBytes += run;
+                remember(start, run);
+                m_flow.takeWithinLine(start, run);
+                i += run - 1;
+                continue;
+            }
         }
+        const char c = data[i];
         if (m_lineBytes == pieceBytes && c != '\n') {
             const bool continues = (static_cast<unsigned char>(c) & 0xC0) == 0x80;
             const int carried = continues ? int(m_recentBytes - TextDecoding::completeLength(m_recent, m_recentBytes)) : 0;
@@ -82,6 +93,11 @@ int TextIndex::addFlowing(const char *data, int size)
         for (int d = 0; d < count; ++d)
             take(decisions[d]);
     }
+    if (zero) {
+        m_ended = true;
+        finish();
+        return usable;
+    }
     return size;
 }
 
@@ -104,12 +120,16 @@ void TextIndex::finish()
         take(decision);
 }
 
+// A few bytes, moved by hand: this runs for nearly every byte of a flowing text.
 void TextIndex::remember(const char *data, int size)
 {
-    const int kept = qMin(m_recentBytes, int(sizeof m_recent) - qMin(size, int(sizeof m_recent)));
-    std::memmove(m_recent, m_recent + m_recentBytes - kept, size_t(kept));
-    const int added = qMin(size, int(sizeof m_recent));
-    std::memcpy(m_recent + kept, data + size - added, size_t(added));
+    const int room = int(sizeof m_recent);
+    const int added = qMin(size, room);
+    const int kept = qMin(m_recentBytes, room - added);
+    for (int i = 0; i < kept; ++i)
+        m_recent[i] = m_recent[m_recentBytes - kept + i];
+    for (int i = 0; i < added; ++i)
+        m_recent[kept + i] = data[size - added + i];
     m_recentBytes = kept + added;
 }
 

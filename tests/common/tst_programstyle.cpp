@@ -1,11 +1,13 @@
 // The programs' style as a panel of 16 greys shows it: a scroll bar's slider
 // against its trough, and every text against its background, at least 7:1 in
-// contrast at every panel size; what is highlighted is grey, not a colour.
+// contrast at every panel size; what is highlighted is grey, not a colour. The
+// slider of a long text is still a finger's width tall: 7 mm, and 24 pixels.
 #include "programstyle.h"
 #include "scrollbarpart.h"
 
 #include <QtTest>
 #include <QApplication>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -98,7 +100,8 @@ void tst_ProgramStyle::scrollBar()
     const QImage picture = bar->grab().toImage();
     const QRect slider = scrollBarPart(bar, QStyle::SC_ScrollBarSlider);
     const QRect groove = scrollBarPart(bar, QStyle::SC_ScrollBarGroove);
-    QVERIFY(slider.height() >= 8);
+    const int least = qMax(24, int(7 / 25.4 * view.screen()->physicalDotsPerInchY()));
+    QVERIFY2(slider.height() >= least, qPrintable(QString("%1 px, not %2").arg(slider.height()).arg(least)));
     // The trough beside the slider, above or below it, whichever is longer.
     const QRect above(groove.left(), groove.top(), groove.width(), slider.top() - groove.top());
     const QRect below(groove.left(), slider.bottom() + 1, groove.width(), groove.bottom() - slider.bottom());

@@ -26,6 +26,7 @@ class tst_TextIndex : public QObject
 private slots:
     void segments_data();
     void segments();
+    void flowing();
 };
 
 void tst_TextIndex::segments_data()
@@ -82,6 +83,48 @@ void tst_TextIndex::segments()
         QVERIFY2(took == taken, given.constData());
         QCOMPARE(index.size(), qint64(taken));
         QCOMPARE(index.isEnded(), bytes.contains('\0'));
+    }
+}
+
+// A text wrapped by hand, of two-byte characters and CR LF ends, each line just
+// short enough to keep its break (the next line's first word fits after it) or
+// just too long: a character counted wrong flips a break. The breaks that stay are
+// those that LineFlow decides a byte at a time, whether the bytes come at once or
+// one by one.
+void tst_TextIndex::flowing()
+{
+    const int width = 44;
+    const auto word = [](int k) { return QByteArray("\xC3\xA9").repeated(1 + k % 15); };
+    QByteArray bytes;
+    for (int k = 0; k < 400; ++k) {
+        const int characters = 1 + k % 15 + 1;
+        const int fill = (k % 2 ? width : width + 1) - 1 - (1 + (k + 1) % 15) - characters;
+        bytes += word(k) + ' ' + QByteArray(fill, 'x') + (k % 2 ? "\r\n" : "\n");
+        if (k % 50 == 49)
+            bytes += '\n';
+    }
+    LineFlow flow(width, TextIndex::pieceBytes);
+    LineFlow::Decision decisions[2];
+    int kept = 0;
+    for (char c : bytes) {
+        const int count = flow.take(c, decisions);
+        for (int d = 0; d < count; ++d)
+            kept += decisions[d].kept;
+    }
+    kept += flow.finish(decisions) && decisions[0].kept;
+    QVERIFY(kept > 20 && kept < 400);
+
+    for (int chunk : {int(bytes.size()), 7, 1}) {
+        TextIndex index;
+        index.setFlowWidth(width);
+        for (int at = 0; at < bytes.size(); at += chunk)
+            index.add(bytes.constData() + at, qMin(chunk, int(bytes.size()) - at));
+        index.finish();
+        int blocks = 0;
+        for (int i = 0; i < index.count(); ++i)
+            blocks += index.at(i).blocks;
+        QVERIFY2(blocks == kept + 1, qPrintable(QString("chunks of %1: %2 paragraphs, %3 breaks kept")
+                                                .arg(chunk).arg(blocks).arg(kept)));
     }
 }
 

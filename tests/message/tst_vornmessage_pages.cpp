@@ -21,6 +21,8 @@ private slots:
     void sixPages();
     void position_data();
     void position();
+    void zoomKeepsTopRow_data();
+    void zoomKeepsTopRow();
 
 private:
     bool show(Viewer *viewer, bool file);
@@ -127,6 +129,46 @@ void tst_VornMessagePages::position()
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
     QVERIFY(accessible);
     QCOMPARE(accessible->text(QAccessible::Name), QString("100 %"));
+}
+
+void tst_VornMessagePages::zoomKeepsTopRow_data()
+{
+    position_data();
+}
+
+// The text that starts the page before a zoom starts its first row after it, both
+// ways.
+void tst_VornMessagePages::zoomKeepsTopRow()
+{
+    QFETCH(bool, file);
+    Viewer viewer;
+    QVERIFY(show(&viewer, file));
+    viewer.act('m');
+    QScrollBar *bar = viewer.bar();
+    QTRY_VERIFY(bar->maximum() > 8 * bar->pageStep());
+    bar->setValue(bar->maximum() / 3);
+    viewer.act('r');
+
+    QAccessibleInterface *view = QAccessible::queryAccessibleInterface(viewer.view);
+    QVERIFY(view && view->textInterface());
+    QAccessibleTextInterface *text = view->textInterface();
+    const int top = viewer.view->viewport()->mapToGlobal(QPoint(0, 0)).y();
+    for (char step : QByteArray("+--")) {
+        const int before = text->cursorPosition();
+        const QString start = text->text(before, before + 40);
+        QCOMPARE(start.size(), 40);
+        viewer.act(step);
+        // Where that text lies now: in the first row, whole.
+        const auto inFirstRow = [&] {
+            const int now = text->cursorPosition();
+            const int at = text->text(now, now + 400).indexOf(start);
+            if (at < 0)
+                return false;
+            const QRect rect = text->characterRect(now + at);
+            return rect.top() >= top && rect.top() - top < rect.height();
+        };
+        QTRY_VERIFY2(inFirstRow(), qPrintable(QString("zoom %1 from \"%2\"").arg(step).arg(start)));
+    }
 }
 
 QTEST_MAIN(tst_VornMessagePages)

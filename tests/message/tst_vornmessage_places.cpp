@@ -1,12 +1,16 @@
 // Places kept in the file vornmessagePlaces names: across runs, at another size,
 // for a file that shrank, and with places files that are not what they should be.
+#include "placebook.h"
 #include "viewertest.h"
 
 #include <QtTest>
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace ViewerTest;
 
@@ -20,12 +24,14 @@ private slots:
     void keptAcrossRuns();
     void otherBookAndShrunkBook();
     void wordsKeepNothing();
+    void bounded();
     void badPlacesFile_data();
     void badPlacesFile();
 
 private:
     QString book(const QString &name, int paragraphs);
     QString topParagraph(const Viewer &viewer) const;
+    static QString ticking(QObject *window);
 
     QTemporaryDir dir;
     QString places;
@@ -50,6 +56,18 @@ QString tst_VornMessagePlaces::book(const QString &name, int paragraphs)
     }
     const QString path = dir.filePath(name);
     return writeFile(path, text) ? path : QString();
+}
+
+// The first object of a window, its own or a child, that has a timer running.
+QString tst_VornMessagePlaces::ticking(QObject *window)
+{
+    QList<QObject *> objects = window->findChildren<QObject *>();
+    objects.prepend(window);
+    for (QObject *object : objects) {
+        if (!QAbstractEventDispatcher::instance()->registeredTimers(object).isEmpty())
+            return QString("%1 %2").arg(object->metaObject()->className(), object->objectName());
+    }
+    return QString();
 }
 
 QString tst_VornMessagePlaces::topParagraph(const Viewer &viewer) const
@@ -88,8 +106,9 @@ void tst_VornMessagePlaces::keptAcrossRuns()
             viewer.act('r');
         kept = topParagraph(viewer);
         QVERIFY(!kept.isEmpty() && kept != "0:0");
-        // Kept shortly after the last turn, before any close.
+        // Kept shortly after the last turn, before any close; then nothing ticks.
         QTRY_VERIFY(QFile::exists(places));
+        QTRY_COMPARE(ticking(&viewer.window), QString());
     }
     QFile file(places);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -146,9 +165,37 @@ void tst_VornMessagePlaces::wordsKeepNothing()
     QVERIFY(!QFile::exists(dir.filePath("state")));
 }
 
+// The books read last are kept, the latest first; the oldest beyond the bound go.
+void tst_VornMessagePlaces::bounded()
+{
+    QByteArray full = "vornmessage places 1\n";
+    for (int i = 0; i < PlaceBook::bound; ++i)
+        full += "5 0 /books/" + QByteArray::number(i) + ".txt\n";
+    QVERIFY(QDir().mkpath(QFileInfo(places).absolutePath()));
+    QVERIFY(writeFile(places, full));
+    const QString path = book("latest.txt", 50);
+    {
+        Viewer viewer;
+        viewer.window.start({"vornmessage", "-f", path});
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer.window));
+        QTRY_VERIFY(viewer.bar()->maximum() > 0);
+        viewer.act('r');
+    }
+    QFile file(places);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArrayList lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), PlaceBook::bound + 2);
+    QVERIFY2(lines.at(1).endsWith(" " + QFile::encodeName(QFileInfo(path).absoluteFilePath())), lines.at(1).constData());
+    QCOMPARE(lines.at(2), QByteArray("5 0 /books/0.txt"));
+    QCOMPARE(lines.at(PlaceBook::bound), "5 0 /books/" + QByteArray::number(PlaceBook::bound - 2) + ".txt");
+    QCOMPARE(lines.last(), QByteArray());
+}
+
 void tst_VornMessagePlaces::badPlacesFile_data()
 {
-    QTest::addColumn<QByteArray>("content"); // "<dir>" for a directory
+    // "<dir>" for a directory, "<under a file>" for a path that cannot be made,
+    // "<fifo>" for a FIFO that nothing writes to
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("replaced");
 
     QTest::newRow("missing") << QByteArray() << true;
@@ -156,6 +203,8 @@ void tst_VornMessagePlaces::badPlacesFile_data()
     QTest::newRow("bad line") << QByteArray("vornmessage places 1\nx y /a\n") << true;
     QTest::newRow("relative path") << QByteArray("vornmessage places 1\n3 0 book.txt\n") << true;
     QTest::newRow("a directory") << QByteArray("<dir>") << false;
+    QTest::newRow("unwritable") << QByteArray("<under a file>") << false;
+    QTest::newRow("a FIFO") << QByteArray("<fifo>") << true;
 }
 
 // The book shows whatever the places file is, and a file that is not one is
@@ -166,7 +215,12 @@ void tst_VornMessagePlaces::badPlacesFile()
     QFETCH(bool, replaced);
     const QString path = book("bad.txt", 50);
     QVERIFY(QDir().mkpath(QFileInfo(places).absolutePath()));
-    if (content == "<dir>")
+    const QString folder = QFileInfo(places).absolutePath();
+    if (content == "<under a file>")
+        QVERIFY(QDir(folder).removeRecursively() && writeFile(folder, "a file"));
+    else if (content == "<fifo>")
+        QCOMPARE(mkfifo(QFile::encodeName(places).constData(), 0600), 0);
+    else if (content == "<dir>")
         QVERIFY(QDir().mkpath(places));
     else if (!content.isEmpty())
         QVERIFY(writeFile(places, content));
@@ -178,6 +232,8 @@ void tst_VornMessagePlaces::badPlacesFile()
         QVERIFY(viewer.shown().startsWith("Paragraph 0."));
         viewer.act('r');
     }
+    // A FIFO left in place would hold this test's read.
+    QCOMPARE(QFileInfo(places).isFile(), replaced);
     QFile file(places);
     QCOMPARE(file.open(QIODevice::ReadOnly), replaced);
     if (replaced)

@@ -1,7 +1,8 @@
 // The viewer on every panel size (CTest runs this once per size): the text starts
 // at a thirtieth of the view's height, and the bar's three buttons lie inside the
 // screen with their texts whole. The window built here on the same screen shows
-// what the real program must show, with the bar hidden and shown.
+// what the real program must show: its first page, the page after it, which the
+// very first tap on the right third must turn to, and the bar.
 #include "programrun.h"
 #include "screenimage.h"
 #include "vornmessage.h"
@@ -10,6 +11,7 @@
 #include <QtTest>
 #include <QFrame>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 
@@ -30,6 +32,7 @@ public:
     explicit tst_VornMessageSizes(XScreen *screen) : screen(screen) {}
 
 private slots:
+    void textAndBar_data();
     void textAndBar();
 
 private:
@@ -44,20 +47,38 @@ void tst_VornMessageSizes::verifyInside(const QWidget *widget)
              qPrintable(widget->objectName()));
 }
 
+void tst_VornMessageSizes::textAndBar_data()
+{
+    QTest::addColumn<QString>("path");
+    // The device's own guide: short, so that the scroll bar comes while the first
+    // layout is under way.
+    QTest::newRow("reading.txt") << QString(SOURCE_ROOT "/device/reading.txt");
+    QTest::newRow("sixty lines") << QString();
+}
+
 void tst_VornMessageSizes::textAndBar()
 {
+    QFETCH(QString, path);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("text.txt");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    for (int i = 1; i <= 60; ++i)
-        file.write(QString("Line %1, long enough to be wrapped on a narrow panel and on a wide one alike.\n")
-                           .arg(i).toLatin1());
-    file.close();
+    if (path.isEmpty()) {
+        path = dir.filePath("text.txt");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        for (int i = 1; i <= 60; ++i)
+            file.write(QString("Line %1, long enough to be wrapped on a narrow panel and on a wide one alike.\n")
+                               .arg(i).toLatin1());
+    }
 
-    QImage plain, withBar;
-    QPoint middle, close;
+    // Off the buttons, where the run's last tap left it: a button under the
+    // pointer looks otherwise.
+    bool moved = false;
+    screen->client("xdotool", {"mousemove", QString::number(screen->size().width() / 2),
+                               QString::number(screen->size().height() / 2)}, &moved);
+    QVERIFY(moved);
+
+    QImage plain, turned, withBar;
+    QPoint middle, right, left, close;
     {
         VornMessage window;
         window.start({"vornmessage", "-f", path});
@@ -68,7 +89,19 @@ void tst_VornMessageSizes::textAndBar()
         const int startSize = view->height() / 30;
         QCOMPARE(view->font().pixelSize(), startSize);
         plain = ScreenImage::settled();
-        middle = onScreen(view).center();
+        const QRect area = onScreen(view);
+        middle = area.center();
+        right = QPoint(area.left() + area.width() * 5 / 6, area.top() + area.height() / 3);
+        left = QPoint(area.left() + area.width() / 6, right.y());
+
+        QScrollBar *scroll = view->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        QMetaObject::invokeMethod(&window, "pageDown");
+        QVERIFY(scroll->value() > 0);
+        turned = ScreenImage::settled();
+        QVERIFY(turned != plain);
+        QMetaObject::invokeMethod(&window, "pageUp");
+        QCOMPARE(scroll->value(), 0);
 
         QMetaObject::invokeMethod(&window, "togglemenu");
         QFrame *bar = window.findChild<QFrame *>("frame");
@@ -90,6 +123,11 @@ void tst_VornMessageSizes::textAndBar()
     ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid()));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == plain, 10000);
+    // The first tap of all turns the page.
+    QVERIFY(screen->tap(right));
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == turned, 10000);
+    QVERIFY(screen->tap(left));
     QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == plain, 10000);
     QVERIFY(screen->tap(middle));
     QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == withBar, 10000);

@@ -213,6 +213,8 @@ void tst_VornFbTouch::startLoop()
     environment.remove("QT_PLUGIN_PATH");
     environment.remove("vornmenuSleepAfter");
     environment.insert("vornPowerOff", powerOff);
+    // The reader's place is kept here, not in the home of the machine.
+    environment.insert("XDG_STATE_HOME", m_scratch.path() + "/state");
     ProgramRun loop("sh", {appDir + "/start.sh"}, environment);
     loop.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
     loop.process().setWorkingDirectory(appDir);

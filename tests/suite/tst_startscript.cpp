@@ -144,6 +144,8 @@ bool tst_StartScript::startLoop()
     QProcessEnvironment environment = m_screen->environment();
     environment.remove("vornmenuSleepAfter");
     environment.insert("vornPowerOff", m_scratch.path() + "/poweroff");
+    // The reader's place is kept here, not in the home of the machine.
+    environment.insert("XDG_STATE_HOME", m_scratch.path() + "/state");
     m_loop.setProcessEnvironment(environment);
     m_loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_loop.start("sh", {m_appDir + "/start.sh"});
@@ -192,6 +194,11 @@ void tst_StartScript::oneRound()
     QVERIFY(tap("pushButtonClose"));
 
     checkProgram(waitForWindow("VornMenu"), "vornmenu", menuArguments);
+    // The viewer kept its place under the state directory, by the text's path.
+    QFile places(m_scratch.path() + "/state/vorn/places");
+    QVERIFY(places.open(QIODevice::ReadOnly));
+    const QByteArray kept = places.readAll();
+    QVERIFY2(kept.contains(" " + QFile::encodeName(m_appDir + "/reading.txt") + "\n"), kept.constData());
     QVERIFY(tap("row:Power off"));
     QVERIFY(m_loop.waitForFinished(15000));
     QCOMPARE(records(), QString("Terminal\nReading\nPower_off\n"));

@@ -194,6 +194,8 @@ void tst_TouchScreen::startLoop()
     QProcessEnvironment environment = m_screen.environment();
     environment.remove("vornmenuSleepAfter");
     environment.insert("vornPowerOff", powerOff);
+    // The reader's place is kept here, not in the home of the machine.
+    environment.insert("XDG_STATE_HOME", m_scratch.path() + "/state");
     ProgramRun loop("sh", {appDir + "/start.sh"}, environment);
     loop.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QVERIFY(loop.start());
