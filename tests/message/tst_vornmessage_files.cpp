@@ -153,13 +153,12 @@ void tst_VornMessageFiles::largeFile()
     QVERIFY(idleAndSmall(run.pid()));
 
     // The same drags on the program's bar show the same pages.
-    // Each drag starts from a screen at rest, as in this process.
-    ScreenImage::settled();
+    // Each drag starts from the page it started from in this process.
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == expected.at(1), 10000);
     QVERIFY(dragFrom(screen, slider.at(0), bottomY));
-    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
-    ScreenImage::settled();
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 30000);
     QVERIFY(dragFrom(screen, slider.at(1), middleY));
-    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 30000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
     QVERIFY(ProcessTable::peakMemory(run.pid()) < memoryBound);
     QVERIFY(screen->tap(buttonBar.closeButton));

@@ -67,7 +67,7 @@ void tst_VornMessageSizes::textAndBar()
         verifyInside(view);
         const int startSize = view->height() / 30;
         QCOMPARE(view->font().pixelSize(), startSize);
-        plain = ScreenImage::settled();
+        plain = ScreenImage::shown(&window);
         middle = onScreen(view).center();
 
         QMetaObject::invokeMethod(&window, "togglemenu");
@@ -83,7 +83,7 @@ void tst_VornMessageSizes::textAndBar()
             QCOMPARE(button->font().pixelSize(), startSize);
         }
         close = onScreen(window.findChild<QPushButton *>("pushButtonClose")).center();
-        withBar = ScreenImage::settled();
+        withBar = ScreenImage::shown(&window);
         QVERIFY(withBar != plain);
     }
 
