@@ -110,6 +110,12 @@ void tst_VornMessageFiles::largeFile()
         const FileLayout *layout = FileLayout::of(view);
         QVERIFY(layout);
         QTRY_VERIFY_WITH_TIMEOUT(layout->feed()->isFinished(), 30000);
+        // A book's paragraphs get their true heights in the background, which moves
+        // the slider: the pictures are those of the finished layout, as the program
+        // has it once it is idle.
+        const QTimer *measuring = layout->findChild<QTimer *>();
+        QVERIFY(measuring);
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring->isActive(), 60000);
         QScrollBar *bar = view->verticalScrollBar();
         expected << ScreenImage::shown(&window);
 
