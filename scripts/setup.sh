@@ -126,8 +126,14 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         export CFLAGS CXXFLAGS LDFLAGS
     fi
     # A build of a fresh clone compiles what an earlier one compiled from the cache.
+    # ccache takes a unit built on the precompiled Qt headers only when it may judge
+    # the header by the flags it was made with (pch_defines, time_macros: no
+    # __DATE__ or __TIME__ in it) and when one made moments ago counts
+    # (include_file_mtime, include_file_ctime); without these, most units of the
+    # suite would never come from the cache.
     if command -v ccache > /dev/null 2>&1; then
-        configure="$configure -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache"
+        launcher="env;CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime;ccache"
+        configure="$configure -DCMAKE_CXX_COMPILER_LAUNCHER=$launcher -DCMAKE_C_COMPILER_LAUNCHER=ccache"
     fi
     # shellcheck disable=SC2086
     cmake -S "$top" -B "$build" $configure

@@ -74,6 +74,8 @@ private:
         menu->initTimer("10000");
         return sleep;
     }
+    // The sleep countdown has run for a while since it last started.
+    static bool countedDown(const QTimer *sleep) { return sleep->isActive() && sleep->remainingTime() < 9700; }
 
     VornMenu *m_menu = nullptr;
 };
@@ -538,7 +540,7 @@ void tst_VornMenu::emergencyBox()
         }
     });
     inspector.start(20);
-    QTest::qWait(300); // let the countdown run a little before the box opens
+    QTRY_VERIFY(countedDown(sleep)); // before the box opens
     QVERIFY(QMetaObject::invokeMethod(menu, "exitNow"));
 
     QCOMPARE(title, QString("Vorn Menu: Warning"));
@@ -615,17 +617,16 @@ void tst_VornMenu::activityRestartsSleep()
     for (const char *slot : {"scrollup", "scrolldown", "scrolltotop", "scrolltobottom",
                              "on_pushButton_scrooltotop_clicked", "on_pushButton_scrollup_clicked",
                              "on_pushButton_scrolldown_clicked", "on_PushButton_scrolltobottom_clicked"}) {
-        QTest::qWait(250);
-        QVERIFY(sleep->remainingTime() < 9800);
+        QTRY_VERIFY(countedDown(sleep));
         QVERIFY(QMetaObject::invokeMethod(menu, slot));
         QVERIFY2(sleep->remainingTime() > 9800, slot);
     }
 
     // A screenshot is no activity.
-    QTest::qWait(250);
+    QTRY_VERIFY(countedDown(sleep));
     QVERIFY(QMetaObject::invokeMethod(menu, "makescreenshot"));
     QVERIFY(sleep->isActive());
-    QVERIFY(sleep->remainingTime() < 9800);
+    QVERIFY(sleep->remainingTime() < 9700);
 }
 
 void tst_VornMenu::suspendRunsHook()
@@ -643,7 +644,7 @@ void tst_VornMenu::suspendRunsHook()
 
     VornMenu *menu = createMenu({"Row"});
     QTimer *sleep = preciseSleepTimer(menu);
-    QTest::qWait(250);
+    QTRY_VERIFY(countedDown(sleep));
     QVERIFY(QMetaObject::invokeMethod(menu, "suspend"));
     QVERIFY(QMetaObject::invokeMethod(menu, "suspend"));
     hook.remove();

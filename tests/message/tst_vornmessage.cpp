@@ -1,6 +1,7 @@
 // The viewer's window in process: where the text comes from, the tap zones, the
 // button bar, the start font, zoom, paging and close.
 #include "rowpaging.h"
+#include "stringloader.h"
 #include "viewertest.h"
 
 #include <QtTest>
@@ -254,8 +255,11 @@ void tst_VornMessage::longTextReplaced()
     viewer.window.puttext(numberedLines(20000));
     QVERIFY(viewer.show());
     QVERIFY(viewer.view->toPlainText().size() < numberedLines(20000).size());
+    // The rest of the long text is still on its way; the new text ends it.
+    const QPointer<StringLoader> loading = viewer.view->findChild<StringLoader *>();
+    QVERIFY(loading);
     viewer.window.puttext("Battery low ");
-    QTest::qWait(200);
+    QTRY_VERIFY(loading.isNull());
     QCOMPARE(viewer.view->toPlainText(), QString("Battery low "));
 }
 

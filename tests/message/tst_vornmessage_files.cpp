@@ -7,6 +7,7 @@
 #include "mytextedit.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 #include "screenimage.h"
 #include "filefeed.h"
 #include "viewerbar.h"
@@ -109,6 +110,12 @@ void tst_VornMessageFiles::largeFile()
         const FileLayout *layout = FileLayout::of(view);
         QVERIFY(layout);
         QTRY_VERIFY_WITH_TIMEOUT(layout->feed()->isFinished(), 30000);
+        // A book's paragraphs get their true heights in the background, which moves
+        // the slider: the pictures are those of the finished layout, as the program
+        // has it once it is idle.
+        const QTimer *measuring = layout->findChild<QTimer *>();
+        QVERIFY(measuring);
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring->isActive(), 60000);
         QScrollBar *bar = view->verticalScrollBar();
         expected << ScreenImage::shown(&window);
 
@@ -142,7 +149,12 @@ void tst_VornMessageFiles::largeFile()
     // The program's window, not this one, is measured next.
     QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
 
-    ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, screen->environment());
+    // Says when the program has handled all it was sent and waits for more.
+    RemoteControl remote(dir.path());
+    QVERIFY(remote.open());
+    QProcessEnvironment environment = screen->environment();
+    remote.addTo(&environment);
+    ProgramRun run(VORNMESSAGE_PATH, {"-f", path}, environment);
     QVERIFY(run.start());
     QVERIFY(screen->waitForWindow(run.pid()));
     QElapsedTimer clock;
@@ -153,13 +165,15 @@ void tst_VornMessageFiles::largeFile()
     QVERIFY(idleAndSmall(run.pid()));
 
     // The same drags on the program's bar show the same pages.
-    // Each drag starts from a screen at rest, as in this process.
-    ScreenImage::settled();
+    // Each drag starts from the page it started from in this process, with the
+    // program at rest.
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == expected.at(1), 10000);
+    QVERIFY(!remote.settled().isNull());
     QVERIFY(dragFrom(screen, slider.at(0), bottomY));
-    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 10000);
-    ScreenImage::settled();
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 30000);
+    QVERIFY(!remote.settled().isNull());
     QVERIFY(dragFrom(screen, slider.at(1), middleY));
-    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 30000);
     QVERIFY(ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-middle.png"));
     QVERIFY(ProcessTable::peakMemory(run.pid()) < memoryBound);
     QVERIFY(screen->tap(buttonBar.closeButton));

@@ -109,6 +109,8 @@ void tst_VornMessageReader::largeFileAfterDrag()
     QVERIFY(buttonBar.measure());
     QPoint slider;
     int bottomY = 0;
+    // What the program shows at start and after the drag, as this window shows it.
+    QImage start, dragged;
     {
         Viewer viewer(screen->size());
         viewer.window.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
@@ -119,6 +121,10 @@ void tst_VornMessageReader::largeFileAfterDrag()
         QTRY_VERIFY_WITH_TIMEOUT(viewer.layout()->feed()->isFinished(), 30000);
         slider = handleCentre(viewer.bar());
         bottomY = viewer.bar()->mapToGlobal(QPoint(0, viewer.bar()->height())).y() + 40;
+        start = ScreenImage::shown(&viewer.window);
+        QVERIFY(dragFrom(screen, slider, bottomY));
+        QTRY_COMPARE(viewer.bar()->value(), viewer.bar()->maximum());
+        dragged = ScreenImage::shown(&viewer.window);
     }
     // The program's window, not this one, is measured next.
     QTRY_COMPARE_WITH_TIMEOUT(screen->windowCount(QCoreApplication::applicationPid()), 0, 10000);
@@ -126,7 +132,7 @@ void tst_VornMessageReader::largeFileAfterDrag()
     ProgramRun program(VORNMESSAGE_PATH, {"-f", path}, environment);
     QVERIFY(program.start());
     QVERIFY(screen->waitForWindow(program.pid()));
-    ScreenImage::settled();
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == start, 10000);
     // Started after the program, so that it joins the bus once its bridge is up.
     bool ok = false;
     run("dbus-send", {"--session", "--dest=org.a11y.Bus", "--print-reply", "/org/a11y/bus",
@@ -134,7 +140,7 @@ void tst_VornMessageReader::largeFileAfterDrag()
     QVERIFY2(ok, "the accessibility bus");
 
     QVERIFY(dragFrom(screen, slider, bottomY));
-    ScreenImage::settled();
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == dragged, 10000);
     const QByteArray answer = run("/usr/bin/python3", {"-c", reader, "vornmessage"}, &ok);
     QVERIFY2(ok, answer.constData());
     const QString text = QString::fromUtf8(answer);

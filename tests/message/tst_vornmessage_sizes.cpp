@@ -88,7 +88,7 @@ void tst_VornMessageSizes::textAndBar()
         verifyInside(view);
         const int startSize = view->height() / 30;
         QCOMPARE(view->font().pixelSize(), startSize);
-        plain = ScreenImage::settled();
+        plain = ScreenImage::shown(&window);
         const QRect area = onScreen(view);
         middle = area.center();
         right = QPoint(area.left() + area.width() * 5 / 6, area.top() + area.height() / 3);
@@ -98,7 +98,7 @@ void tst_VornMessageSizes::textAndBar()
         QVERIFY(scroll->maximum() > 0);
         QMetaObject::invokeMethod(&window, "pageDown");
         QVERIFY(scroll->value() > 0);
-        turned = ScreenImage::settled();
+        turned = ScreenImage::shown(&window);
         QVERIFY(turned != plain);
         QMetaObject::invokeMethod(&window, "pageUp");
         QCOMPARE(scroll->value(), 0);
@@ -116,7 +116,7 @@ void tst_VornMessageSizes::textAndBar()
             QCOMPARE(button->font().pixelSize(), startSize);
         }
         close = onScreen(window.findChild<QPushButton *>("pushButtonClose")).center();
-        withBar = ScreenImage::settled();
+        withBar = ScreenImage::shown(&window);
         QVERIFY(withBar != plain);
     }
 

@@ -5,6 +5,7 @@
 // copy-on-write view of) this machine, used from a login shell as anyone would,
 // reinstalled, removed, purged and upgraded.
 #include "programrun.h"
+#include "remotecontrol.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
@@ -242,15 +243,20 @@ void tst_Package::extractedProgramsStart_data()
     QTest::newRow("vornmessage") << "vornmessage";
 }
 
-// The terminal and the viewer end only by a tap: they must still be up after a while,
-// not stopped by a missing library or plugin.
+// The terminal and the viewer end only by a tap: they must come up, draw their
+// window and wait for input, not stop for a missing library or plugin.
 void tst_Package::extractedProgramsStart()
 {
     QFETCH(QString, program);
-    ProgramRun run(m_root + appDir + "/" + program, {});
+    QTemporaryDir remoteDir;
+    RemoteControl remote(remoteDir.path());
+    QVERIFY(remote.open());
+    QProcessEnvironment environment = ProgramRun::offscreenEnvironment();
+    remote.addTo(&environment);
+    ProgramRun run(m_root + appDir + "/" + program, {}, environment);
     QVERIFY(run.start());
-    QTest::qWait(1500);
-    QVERIFY2(run.isRunning(), run.process().readAllStandardError().constData());
+    const bool drawn = !remote.settled().isNull();
+    QVERIFY2(drawn && run.isRunning(), run.process().readAllStandardError().constData());
 }
 
 QByteArray tst_Package::output(const QString &program, const QStringList &arguments)

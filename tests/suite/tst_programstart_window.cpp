@@ -254,8 +254,12 @@ void tst_ProgramStartWindow::commandEnvironment()
         QVERIFY(m_screen->tap(points.value(key)));
     }
     QFile written(workDir.path() + "/e");
-    QTRY_VERIFY_WITH_TIMEOUT(written.exists() && written.size() > 0, 10000);
-    QTest::qWait(200);
+    // Whole once the command's shell (or env in its place) has ended.
+    const auto ended = [&run] {
+        const QStringList running = ProcessTable::childNamesOf(run.pid());
+        return !running.contains("sh") && !running.contains("env");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(written.exists() && written.size() > 0 && ended(), 10000);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = written.readAll().split('\n');
     QByteArray found;

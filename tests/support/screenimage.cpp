@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QTest>
 #include <QThread>
 #include <QWidget>
 
@@ -59,19 +58,6 @@ QImage ScreenImage::grab(const QRect &area)
             ? screen->grabWindow(0)
             : screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     return pixels.toImage().convertToFormat(QImage::Format_RGB32);
-}
-
-QImage ScreenImage::settled(const QRect &area)
-{
-    QImage last = grab(area);
-    for (int i = 0; i < 100; ++i) {
-        QTest::qWait(100);
-        const QImage now = grab(area);
-        if (now == last)
-            return now;
-        last = now;
-    }
-    return last;
 }
 
 QImage ScreenImage::shown(QWidget *window)

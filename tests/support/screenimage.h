@@ -16,9 +16,6 @@ class ScreenImage
 public:
     // An area of the screen, or the whole screen for a null area, in 32-bit RGB.
     static QImage grab(const QRect &area = QRect());
-    // The same once it has stopped changing between two grabs 100 ms apart, or after
-    // ten seconds of change.
-    static QImage settled(const QRect &area = QRect());
     // The whole screen with a window of this process as it draws itself now.
     static QImage shown(QWidget *window);
     // Saves the whole screen as a PNG file, making its folder if need be.

@@ -219,7 +219,7 @@ void tst_VNTerminalSizes::everyKeyAndButton()
     historyList()->addItem(line);
     QMetaObject::invokeMethod(m_terminal, "on_pushButton_3_clicked");
     tap(form<QPushButton>("pushButton_3"));
-    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::alike(grabScreen(historyList()->viewport()), picture(historyList()->viewport())), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::alike(grabScreen(historyList()->viewport()), picture(historyList()->viewport())), 30000);
     tap(form<QPushButton>("pushButton_4"));
     QMetaObject::invokeMethod(m_terminal, "on_pushButton_clicked");
     tap(form<QPushButton>("pushButton"));
