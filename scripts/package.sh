@@ -65,11 +65,14 @@ fi
 # As the suite's own builds: what was compiled once comes from ccache's cache. The
 # copy's own path does not count (ccache takes the paths below it as relative, and
 # the build flags map it to "."), so a copy in another output directory, the
-# test's or make package's, compiles from the cache as well.
+# test's or make package's, compiles from the cache as well. debhelper gives the
+# build a HOME of its own inside the copy, so the cache is named here, or each
+# build would fill one of its own and throw it away.
 if [ -d /usr/lib/ccache ]; then
     PATH=/usr/lib/ccache:$PATH
+    CCACHE_DIR=$(ccache -k cache_dir)
     CCACHE_BASEDIR=$source
-    export CCACHE_BASEDIR
+    export CCACHE_DIR CCACHE_BASEDIR
 fi
 case " ${DEB_BUILD_OPTIONS-} " in
     *" parallel="*) ;;
