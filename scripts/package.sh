@@ -99,7 +99,8 @@ key=$({
     for option in $DEB_BUILD_OPTIONS; do
         case $option in parallel=*) ;; *) echo "$option" ;; esac
     done | LC_ALL=C sort
-    DEB_HOST_ARCH=$host dpkg-buildflags --export=sh
+    # From one directory for all: the flags map the directory they are asked in.
+    (cd / && DEB_HOST_ARCH=$host dpkg-buildflags --export=sh)
 } | sha256sum | cut -d ' ' -f 1)
 if [ "$keyonly" = yes ]; then
     rm -rf "$source"

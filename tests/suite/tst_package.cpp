@@ -378,22 +378,23 @@ void tst_Package::key_data()
 }
 
 // Whether make package may take a package built before: its key against that of
-// the tree as it is, built with parallel=3.
+// the tree as it is, built with parallel=3 and asked for from another directory.
 void tst_Package::key()
 {
     QFETCH(bool, edited);
     QFETCH(QString, options);
     QFETCH(bool, same);
-    const auto keyOf = [this](const QString &tree, const QString &options) {
+    const auto keyOf = [this](const QString &tree, const QString &options, const QString &directory) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("DEB_BUILD_OPTIONS", options);
         ProgramRun run(tree + "/scripts/package.sh", {"--key", "--arch", DEB_ARCH, m_scratch.filePath("keys")},
                        environment);
+        run.process().setWorkingDirectory(directory);
         if (!run.run(120000) || run.exitCode() != 0)
             qWarning("package.sh --key: %s", run.standardError().constData());
         return run.standardOutput().trimmed();
     };
-    const QByteArray base = keyOf(copyOfTree("tree"), "parallel=3");
+    const QByteArray base = keyOf(copyOfTree("tree"), "parallel=3", m_scratch.path());
     QVERIFY2(QRegularExpression("^[0-9a-f]{64}$").match(QString::fromLatin1(base)).hasMatch(), base.constData());
     QString tree = copyOfTree("tree");
     if (edited) {
@@ -402,7 +403,7 @@ void tst_Package::key()
         QVERIFY(hook.open(QIODevice::Append));
         hook.write("# edited\n");
     }
-    QCOMPARE(keyOf(tree, options) == base, same);
+    QCOMPARE(keyOf(tree, options, tree) == base, same);
 }
 
 // dpkg -i on an overlay of this machine (tests/suite/withpackage.sh); each case's
