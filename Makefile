@@ -43,10 +43,11 @@ install: build
 
 # With dpkg-buildpackage, into build/: vorn_<version>_<arch>.deb, its debugging
 # symbols vorn-dbgsym_<version>_<arch>.deb and the source package
-# vorn_<version>.dsc, checked by lintian.
+# vorn_<version>.dsc, checked by lintian. What make test's package test built from
+# the same tree with the same packages installed is taken as it is.
 package:
 	scripts/setup.sh lintian
-	scripts/package.sh --lintian $(BUILD)
+	scripts/package.sh --lintian --reuse $(BUILD)/tests/suite/package $(BUILD)
 
 # vorn-<version>-<arch>.tar.gz in the build directory: the application directory
 # with all it needs but the C library, for a device without Debian. ARCH=armhf or
@@ -93,7 +94,7 @@ cross-test: cross
 # multiarch build dependencies, into build-$(ARCH)/.
 cross-package: check-arch
 	scripts/setup.sh --arch $(ARCH) lintian
-	scripts/package.sh --lintian --arch $(ARCH) build-$(ARCH)
+	scripts/package.sh --lintian --arch $(ARCH) --reuse build-$(ARCH)/tests/suite/package build-$(ARCH)
 
 # The suite on Debian's own kernel in a virtual machine (qemu, full emulation):
 # Linux's virtual framebuffer and a uinput touch screen, the bundle in a root of the

@@ -89,12 +89,17 @@ private slots:
     void debugSymbols_data();
     void debugSymbols();
     void sourcePackage();
+    void reuseTakesTheResults();
+    void key_data();
+    void key();
     void installed_data();
     void installed();
 
 private:
     QString field(const QString &name);
     static QByteArray output(const QString &program, const QStringList &arguments);
+    static QByteArray read(const QString &path);
+    QString copyOfTree(const QString &name);
     void install();
 
     QTemporaryDir m_scratch;
@@ -333,6 +338,80 @@ void tst_Package::sourcePackage()
     const QByteArray dsc = output("sh", {"-c", "sed -n '/^Build-Depends:/,/^[^ ]/p' \"$0\"", m_sourcePackage});
     for (const char *needed : {"debhelper-compat (= 13)", "qtbase5-dev", "xvfb <!nocheck>"})
         QVERIFY2(dsc.contains(needed), dsc.constData());
+}
+
+QByteArray tst_Package::read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// make package takes what the test built from the same tree: the results
+// themselves, not a build again, which would have a .buildinfo of its own date.
+void tst_Package::reuseTakesTheResults()
+{
+    const QString again = m_scratch.filePath("again");
+    ProgramRun package(SOURCE_ROOT "/scripts/package.sh", {"--arch", DEB_ARCH, "--reuse", PACKAGE_DIR, again});
+    QVERIFY(package.run(1200000));
+    QVERIFY2(package.exitCode() == 0, package.standardError().constData());
+    const QString deb = again + "/" + QFileInfo(m_package).fileName();
+    QCOMPARE(package.standardOutput().trimmed(), deb.toLocal8Bit());
+    const QString buildInfo = QString("/vorn_" PROJECT_VERSION "_" DEB_ARCH ".buildinfo");
+    const QByteArray built = read(PACKAGE_DIR + buildInfo);
+    QVERIFY(built.contains("\nBuild-Date: "));
+    QCOMPARE(read(again + buildInfo), built);
+    QCOMPARE(read(deb), read(m_package));
+}
+
+// The source tree without its build directories, in the scratch directory.
+QString tst_Package::copyOfTree(const QString &name)
+{
+    const QString tree = m_scratch.filePath(name);
+    if (!QDir(tree).exists()) {
+        QDir().mkpath(tree);
+        output("sh", {"-c", "tar -C \"$0\" --exclude='./build*' --exclude='./obj-*' --exclude=./.git -cf - . | "
+                            "tar -xf - -C \"$1\"", SOURCE_ROOT, tree});
+    }
+    return tree;
+}
+
+void tst_Package::key_data()
+{
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("the number of jobs does not count") << false << "parallel=1" << true;
+    QTest::newRow("an edited file") << true << "parallel=3" << false;
+    QTest::newRow("another build option") << false << "noopt parallel=3" << false;
+}
+
+// Whether make package may take a package built before: its key against that of
+// the tree as it is, built with parallel=3 and asked for from another directory.
+void tst_Package::key()
+{
+    QFETCH(bool, edited);
+    QFETCH(QString, options);
+    QFETCH(bool, same);
+    const auto keyOf = [this](const QString &tree, const QString &options, const QString &directory) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("DEB_BUILD_OPTIONS", options);
+        ProgramRun run(tree + "/scripts/package.sh", {"--key", "--arch", DEB_ARCH, m_scratch.filePath("keys")},
+                       environment);
+        run.process().setWorkingDirectory(directory);
+        if (!run.run(120000) || run.exitCode() != 0)
+            qWarning("package.sh --key: %s", run.standardError().constData());
+        return run.standardOutput().trimmed();
+    };
+    const QByteArray base = keyOf(copyOfTree("tree"), "parallel=3", m_scratch.path());
+    QVERIFY2(QRegularExpression("^[0-9a-f]{64}$").match(QString::fromLatin1(base)).hasMatch(), base.constData());
+    QString tree = copyOfTree("tree");
+    if (edited) {
+        tree = copyOfTree("edited");
+        QFile hook(tree + "/device/onstart/suspend.sh");
+        QVERIFY(hook.open(QIODevice::Append));
+        hook.write("# edited\n");
+    }
+    QCOMPARE(keyOf(tree, options, tree) == base, same);
 }
 
 // dpkg -i on an overlay of this machine (tests/suite/withpackage.sh); each case's
