@@ -60,7 +60,7 @@ quint64 nowTicks()
 struct Stat
 {
     bool valid = false;
-    bool zombie = false;
+    bool zombie = false; // or on its way to be one
     qint64 session = 0;
     quint64 start = 0;
 };
@@ -89,7 +89,10 @@ Stat statOf(qint64 pid)
     if (fields.size() < 20 || fields.at(0).isEmpty())
         return stat;
     const char state = fields.at(0).at(0);
-    stat.zombie = state == 'Z' || state == 'X';
+    // PF_EXITING: in the kernel's exit already, never to run or fork again, though
+    // freeing its memory can take seconds under a fork bomb.
+    const quint64 exiting = 0x4;
+    stat.zombie = state == 'Z' || state == 'X' || (fields.at(6).toULongLong() & exiting);
     stat.session = fields.at(3).toLongLong();
     stat.start = fields.at(19).toULongLong(&stat.valid);
     return stat;
@@ -257,8 +260,9 @@ bool CommandSession::signal(const Member &member, int signal) const
 // A member that has been sent SIGKILL starts nothing more, yet under a fork bomb
 // a look at /proc may miss a child that its parent made just before the signal,
 // and that child lives on as an orphan. So every look kills whatever it finds
-// alive, and the session is over only once a look finds nothing alive in it: a
-// process that is dead forks no more, whatever an earlier look missed. While the
+// alive, and the session is over only once a look finds nothing in it but
+// processes that are dead or in their exit: those fork no more, whatever an
+// earlier look missed. While the
 // keeper holds the id, every process in the session is the command's.
 void CommandSession::end()
 {
