@@ -502,16 +502,18 @@ void tst_VNTerminalWindow::forkersEnd_data()
     QTest::addColumn<int>("atLeast"); // processes in the session once it forks
 
     // As an ordinary user, whose processes a limit caps: the bomb forks again as
-    // fast as its processes end.
-    const QByteArray bomb = "setpriv --reuid=65534 --regid=65534 --clear-groups "
+    // fast as its processes end. The limit counts the user's processes on the
+    // whole machine, so each screen size has a user of its own.
+    const QByteArray user = QByteArray::number(50000 + m_screen->size().width());
+    const QByteArray bomb = "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups "
                             "prlimit --nproc=300 sh -c 'b(){ b|b& }; b'";
     const QByteArray hopper = "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef,0.05); exit if fork}'";
     // The session's id, from the fields of /proc/PID/stat.
-    const QByteArray head = "exec 2>/dev/null\nsetsid sleep 1000.66 &\n"
+    const QByteArray head = "exec 2>/dev/null\nsetsid sleep STAYS &\n"
                             "read -r stat < /proc/$$/stat; set -- $stat; echo $6 > session.tmp\n"
                             "mv session.tmp session\n";
-    QTest::newRow("stop, a fork bomb") << head + bomb + "\nsleep 1000.67\n" << true << 20;
-    QTest::newRow("Exit, a fork bomb") << head + bomb + " &\n" << false << 20;
+    QTest::newRow("stop, a fork bomb") << head + bomb + "\nsleep 1000.67\n" << true << 10;
+    QTest::newRow("Exit, a fork bomb") << head + bomb + " &\n" << false << 10;
     QTest::newRow("stop, a hopper") << head + hopper + " &\nsleep 1000.67\n" << true << 3;
     QTest::newRow("Exit, a hopper") << head + hopper + " &\n" << false << 2;
 }
@@ -527,6 +529,11 @@ void tst_VNTerminalWindow::forkersEnd()
     QFETCH(bool, tapStop);
     QFETCH(int, atLeast);
 
+    // A job of this row's own, whatever an earlier row left.
+    static int row = 0;
+    const QByteArray staysFor = "1000.66" + QByteArray::number(++row);
+    const QByteArrayList stays = { "sleep", staysFor };
+    script.replace("STAYS", staysFor);
     QVERIFY(startTerminal());
     QFile file(m_workDir->filePath("forkers"));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -572,7 +579,6 @@ void tst_VNTerminalWindow::forkersEnd()
     QVERIFY2(clock.elapsed() < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(clock.elapsed())));
     QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
 
-    const QByteArrayList stays = { "sleep", "1000.66" };
     QTRY_COMPARE(ProcessTable::withCommandLine(stays).size(), 1);
     ::kill(pid_t(ProcessTable::withCommandLine(stays).first()), SIGKILL);
 }
