@@ -60,7 +60,7 @@ quint64 nowTicks()
 struct Stat
 {
     bool valid = false;
-    bool zombie = false;
+    bool zombie = false; // or on its way to be one
     qint64 session = 0;
     quint64 start = 0;
 };
@@ -89,7 +89,10 @@ Stat statOf(qint64 pid)
     if (fields.size() < 20 || fields.at(0).isEmpty())
         return stat;
     const char state = fields.at(0).at(0);
-    stat.zombie = state == 'Z' || state == 'X';
+    // PF_EXITING: in the kernel's exit already, never to run or fork again, though
+    // freeing its memory can take seconds under a fork bomb.
+    const quint64 exiting = 0x4;
+    stat.zombie = state == 'Z' || state == 'X' || (fields.at(6).toULongLong() & exiting);
     stat.session = fields.at(3).toLongLong();
     stat.start = fields.at(19).toULongLong(&stat.valid);
     return stat;
@@ -254,39 +257,25 @@ bool CommandSession::signal(const Member &member, int signal) const
     return ::kill(pid_t(member.pid), signal) == 0;
 }
 
-// A member that has been sent SIGKILL starts nothing more: the kernel undoes a
-// fork that the signal meets, unless the child is in the session already by the
-// time the signal is sent, so that the next look finds it. So once a look finds
-// no member that has not been sent the signal, none is left that could start
-// another. While the keeper holds the id, that is every process of the command's,
-// however fast they fork (a stop, by contrast, lets a fork under way finish, and
-// the child run on).
+// A member that has been sent SIGKILL starts nothing more, yet under a fork bomb
+// a look at /proc may miss a child that its parent made just before the signal,
+// and that child lives on as an orphan. So every look kills whatever it finds
+// alive, and the session is over only once a look finds nothing in it but
+// processes that are dead or in their exit: those fork no more, whatever an
+// earlier look missed. While the
+// keeper holds the id, every process in the session is the command's.
 void CommandSession::end()
 {
-    QList<Member> killed;
-    const auto wasKilled = [&killed](const Member &process) {
-        for (const Member &member : qAsConst(killed)) {
-            if (member.pid == process.pid && member.start == process.start)
-                return true;
-        }
-        return false;
-    };
     QElapsedTimer clock;
     clock.start();
     // A fork bomb is over within a few looks; the limit is for a machine so busy
     // that the looks cannot keep up.
     const int mostMs = 2000;
     while (clock.elapsed() < mostMs && update()) {
-        bool newMember = false;
         for (const Member &member : qAsConst(members)) {
-            if (member.zombie || wasKilled(member))
-                continue;
-            signal(member, SIGKILL);
-            killed << Member {member.pid, member.start, -1, false};
-            newMember = true;
+            if (!member.zombie)
+                signal(member, SIGKILL);
         }
-        if (!newMember)
-            break;
     }
     clear();
     letKeeperGo();

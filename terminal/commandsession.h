@@ -46,8 +46,7 @@ public:
     void leaderEnded();
     // Looks at the members again; false when none is left that could be ended.
     bool update();
-    // Kills every member, looking again until no member is left that could have
-    // started another meanwhile.
+    // Kills every member, looking again until a look finds none alive.
     void end();
 
 private:

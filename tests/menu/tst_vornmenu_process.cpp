@@ -1,5 +1,6 @@
 // The built chooser run as a device script runs it: the exact bytes on standard
 // output, the exit status, and what it does with the application directory.
+#include "panelfile.h"
 #include "programrun.h"
 
 #include <QtTest>
@@ -222,9 +223,12 @@ void tst_VornMenuProcess::readerGone()
 void tst_VornMenuProcess::fullPipe_data()
 {
     QTest::addColumn<bool>("drained");
+    QTest::addColumn<bool>("onPanel");
 
-    QTest::newRow("drained later") << true;
-    QTest::newRow("never drained") << false;
+    QTest::newRow("drained later") << true << false;
+    QTest::newRow("never drained") << false << false;
+    QTest::newRow("drained later, on a panel file") << true << true;
+    QTest::newRow("never drained, on a panel file") << false << true;
 }
 
 // A script's pipe that does not block and is full when the record comes, as when
@@ -234,7 +238,18 @@ void tst_VornMenuProcess::fullPipe_data()
 void tst_VornMenuProcess::fullPipe()
 {
     QFETCH(bool, drained);
+    QFETCH(bool, onPanel);
 
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const PanelFile panel(scratch.filePath("panel"), QSize(600, 800), 8, 0);
+    QProcessEnvironment env = environment();
+    if (onPanel) {
+        QVERIFY(panel.create());
+        env.insert("QT_QPA_PLATFORM", panel.platform());
+        env.insert("QT_PLUGIN_PATH", VORNFB_PLUGIN_DIR);
+        env.insert("QT_QPA_FB_DISABLE_INPUT", "1");
+    }
     int ends[2];
     QCOMPARE(pipe2(ends, O_CLOEXEC), 0);
     const int room = fcntl(ends[1], F_SETPIPE_SZ, 4096);
@@ -247,7 +262,7 @@ void tst_VornMenuProcess::fullPipe()
     // More than the pipe holds: it is full again after each part.
     const QByteArray record = QByteArray("Record").repeated(3 * room / 6 + 1);
     const pid_t pid = startMenu({"A", "-autoselectafter=0", "-autoselectoption=" + record}, ends[1],
-                                said.handle(), environment());
+                                said.handle(), env);
     close(ends[1]);
     QVERIFY(pid > 1);
 

@@ -212,7 +212,9 @@ void tst_CommandSession::forkBombEnds()
 
     const QString bomb = "prlimit --nproc=300 sh -c 'b(){ b|b& }; b' 2>/dev/null";
     CommandProcess command;
-    command.start("setpriv", { "--reuid=65534", "--regid=65534", "--clear-groups", "sh", "-c",
+    // A user of its own: the limit counts the user's processes on the whole
+    // machine, and a window test's bombs run at the same time.
+    command.start("setpriv", { "--reuid=50001", "--regid=50001", "--clear-groups", "sh", "-c",
                                leaderEnds ? bomb : bomb + "; sleep 1000" });
     QVERIFY(command.waitForStarted());
     const qint64 id = command.processId();
@@ -221,7 +223,7 @@ void tst_CommandSession::forkBombEnds()
         QTRY_COMPARE(command.state(), QProcess::NotRunning);
         session.leaderEnded();
     }
-    QTRY_VERIFY(ProcessTable::inSession(id).size() > 100);
+    QTRY_VERIFY(ProcessTable::inSession(id).size() > 50);
     QVERIFY(session.update());
 
     QElapsedTimer clock;

@@ -87,6 +87,8 @@ private slots:
     void groupSignals();
     void noJobLeft_data();
     void noJobLeft();
+    void forkersEnd_data();
+    void forkersEnd();
     void reusedIdNeverSignalled_data();
     void reusedIdNeverSignalled();
     void quickTapsTurnPages();
@@ -561,6 +563,94 @@ void tst_VNTerminalWindow::noJobLeft()
         QCOMPARE(left.size(), 1);
         ::kill(pid_t(left.first()), SIGKILL);
     }
+}
+
+void tst_VNTerminalWindow::forkersEnd_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("tapStop");
+    QTest::addColumn<int>("atLeast"); // processes in the session once it forks
+
+    // As an ordinary user, whose processes a limit caps: the bomb forks again as
+    // fast as its processes end. The limit counts the user's processes on the
+    // whole machine, so each screen size has a user of its own.
+    const QByteArray user = QByteArray::number(50000 + m_screen->size().width());
+    const QByteArray bomb = "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups "
+                            "prlimit --nproc=300 sh -c 'b(){ b|b& }; b'";
+    const QByteArray hopper = "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef,0.05); exit if fork}'";
+    // The session's id, from the fields of /proc/PID/stat.
+    const QByteArray head = "exec 2>/dev/null\nsetsid sleep STAYS &\n"
+                            "read -r stat < /proc/$$/stat; set -- $stat; echo $6 > session.tmp\n"
+                            "mv session.tmp session\n";
+    QTest::newRow("stop, a fork bomb") << head + bomb + "\nsleep 1000.67\n" << true << 10;
+    QTest::newRow("Exit, a fork bomb") << head + bomb + " &\n" << false << 10;
+    QTest::newRow("stop, a hopper") << head + hopper + " &\nsleep 1000.67\n" << true << 3;
+    QTest::newRow("Exit, a hopper") << head + hopper + " &\n" << false << 2;
+}
+
+// Processes that fork over and over in the command's session: a stop ends those of
+// a running line, Exit those a line left behind. The window answers within a
+// second meanwhile, nothing is left in the session, and a job in a session of its
+// own stays. The session is counted from the processes' stat files: reading the
+// command line of a process that is forking can wait for long.
+void tst_VNTerminalWindow::forkersEnd()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, tapStop);
+    QFETCH(int, atLeast);
+
+    // A job of this row's own, whatever an earlier row left.
+    static int row = 0;
+    const QByteArray staysFor = "1000.66" + QByteArray::number(++row);
+    const QByteArrayList stays = { "sleep", staysFor };
+    script.replace("STAYS", staysFor);
+    QVERIFY(startTerminal());
+    QFile file(m_workDir->filePath("forkers"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(script), qint64(script.size()));
+    file.close();
+    QFrame *keyboard = model<QFrame>("frame");
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    tap(model<QPushButton>("pushButton_2"));
+    enterLine("sh forkers");
+    QFile told(m_workDir->filePath("session"));
+    QTRY_VERIFY(told.exists());
+    QVERIFY(told.open(QIODevice::ReadOnly));
+    const qint64 id = told.readAll().trimmed().toLongLong();
+    QVERIFY(id > 1);
+    QTRY_VERIFY(ProcessTable::inSession(id).size() >= atLeast);
+
+    QElapsedTimer clock;
+    if (tapStop) {
+        QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+        clock.start();
+        tap(keyboard);
+        QTextEdit *view = model<QTextEdit>("textEdit");
+        OutputView::show(view, QByteArray(), QByteArray());
+        QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
+        view->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
+        qInfo("the output page shown %lld ms after the stop", clock.elapsed());
+        QVERIFY2(clock.elapsed() < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+        QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
+    } else {
+        // The line has ended: the output page is up.
+        QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    }
+    tap(model<QPushButton>("pushButton"));
+    QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+    clock.start();
+    tap(modelKey("Exit"));
+    QVERIFY(m_run->finish(10000));
+    qInfo("ended %lld ms after Exit", clock.elapsed());
+    QVERIFY(m_run->exitedNormally());
+    QCOMPARE(m_run->exitCode(), 0);
+    QVERIFY2(clock.elapsed() < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(clock.elapsed())));
+    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+
+    QTRY_COMPARE(ProcessTable::withCommandLine(stays).size(), 1);
+    ::kill(pid_t(ProcessTable::withCommandLine(stays).first()), SIGKILL);
 }
 
 void tst_VNTerminalWindow::reusedIdNeverSignalled_data()
