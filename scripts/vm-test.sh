@@ -53,6 +53,7 @@ fi
 
 rm -rf "$work"
 mkdir -p "$work/root/vm/modules.d" "$work/pictures" "$debs"
+mkdir -m 700 "$work/runtime"
 root=$work/root
 
 # Packages, fetched once: the kernel that the meta-package names, busybox; the C
@@ -120,9 +121,11 @@ cp "$top/tests/vm/init.sh" "$root/init"
 chmod +x "$root/init"
 
 menu="Reading:book.png Terminal:execute.png Power_off:poweroff.png -infotext=Choose_an_action"
+# The assignments alone: the caller's environment (make's MAKEFLAGS among it) may
+# hold words that env would take for its options.
 host_env() { # SIZE DEPTH ROTATION FILE
-    env -u DISPLAY -u WAYLAND_DISPLAY QT_PLUGIN_PATH="$host_build/plugins" QT_QPA_FB_DISABLE_INPUT=1 \
-        QT_QPA_PLATFORM="vornfb:fb=$4:size=$1:depth=$2:rotation=$3" XDG_RUNTIME_DIR="$work"
+    echo "-u DISPLAY -u WAYLAND_DISPLAY QT_PLUGIN_PATH=$host_build/plugins QT_QPA_FB_DISABLE_INPUT=1" \
+        "QT_QPA_PLATFORM=vornfb:fb=$4:size=$1:depth=$2:rotation=$3 XDG_RUNTIME_DIR=$work/runtime"
 }
 # What a program of the host's bundle draws on a panel file: NAME PANEL DEPTH ROTATION PROGRAM ARGUMENTS...
 draw() {
@@ -146,8 +149,8 @@ for size in $sizes; do
     for tool in "menu $menu" terminal viewer; do
         : >"$work/panel"
         # shellcheck disable=SC2046,SC2086
-        env $(host_env "$size" 32 0 "$work/panel") "$host_build/tools/tappoints-"$tool >>"$work/points" 2>/dev/null \
-            || fail "no tap points at $size"
+        env $(host_env "$size" 32 0 "$work/panel") "$host_build/tools/tappoints-"$tool >>"$work/points" 2>"$work/tappoints.log" \
+            || fail "no tap points at $size: $(cat "$work/tappoints.log")"
     done
     for rotation in $rotations; do
         if [ $((rotation % 180)) -eq 0 ]; then panel=$size; else panel=${height}x$width; fi

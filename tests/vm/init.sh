@@ -155,7 +155,9 @@ while read -r case width height depth rotation; do
     pid=$!
     shows viewer
     vornvm dump /tmp/page.pnm
-    tap right && changes /tmp/page.pnm /tmp/turned.pnm "the page turn" && ok "the first tap turns the page"
+    # A turn that failed leaves the bar to be told from the page as it is.
+    { tap right && changes /tmp/page.pnm /tmp/turned.pnm "the page turn" && ok "the first tap turns the page"; } \
+        || vornvm dump /tmp/turned.pnm
     tap middle && changes /tmp/turned.pnm /tmp/bar.pnm "the bar" && ok "the bar"
     tap pushButtonClose
     await_end $pid 60
