@@ -24,7 +24,7 @@ int pixelTop(qreal top)
 QVector<qreal> rowTops(const QTextEdit *view, qreal from, qreal to)
 {
     const QObject *layout = view->document()->documentLayout();
-    if (const TextRows *rows = qobject_cast<TextRows *>(layout))
+    if (const TextRows *rows = qobject_cast<const TextRows *>(layout))
         return rows->rowTops(from, to);
     return PageStep::rowTops(view->document(), from, to);
 }

@@ -2,6 +2,7 @@
 #define KEYFITTING_H
 
 #include <QList>
+#include <QStringList>
 
 class QFont;
 class QGridLayout;
@@ -9,7 +10,6 @@ class QLayout;
 class QMainWindow;
 class QRect;
 class QString;
-class QStringList;
 class QToolButton;
 class QWidget;
 
