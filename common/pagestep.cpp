@@ -23,8 +23,8 @@ int pixelTop(qreal top)
 
 QVector<qreal> rowTops(const QTextEdit *view, qreal from, qreal to)
 {
-    const QObject *layout = view->document()->documentLayout();
-    if (const TextRows *rows = qobject_cast<const TextRows *>(layout))
+    QObject *layout = view->document()->documentLayout();
+    if (const TextRows *rows = qobject_cast<TextRows *>(layout))
         return rows->rowTops(from, to);
     return PageStep::rowTops(view->document(), from, to);
 }

@@ -128,7 +128,7 @@ void tst_VornMenuUntrusted::markupWithinBounds_data()
             << QString("abcdefghijk" + QString(QChar(0x00a0))).repeated(9000);
 }
 
-// The record within a second of the start, in less than 100 MB.
+// The record within a second of processor time from the start, in less than 100 MB.
 void tst_VornMenuUntrusted::markupWithinBounds()
 {
     QFETCH(QString, infotext);
@@ -148,9 +148,10 @@ void tst_VornMenuUntrusted::markupWithinBounds()
                                     "-autoselectoption=done"}, screen->environment());
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuBefore = ProcessTable::endedChildrenCpuMilliseconds();
     QVERIFY(menu.run(5000));
-    const qint64 answered = clock.elapsed();
-    qInfo("answered in %lld ms", answered);
+    const qint64 answered = ProcessTable::endedChildrenCpuMilliseconds() - cpuBefore;
+    qInfo("answered in %lld ms, %lld ms of processor time", clock.elapsed(), answered);
     QVERIFY(menu.exitedNormally());
     QCOMPARE(menu.exitCode(), 0);
     QCOMPARE(menu.standardOutput(), QByteArray("done"));

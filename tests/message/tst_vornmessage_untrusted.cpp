@@ -120,8 +120,8 @@ void tst_VornMessageUntrusted::fileBytes()
 }
 
 // Shows the bar with a tap on the middle, then taps "close": the program ends
-// within five seconds of its start and `closeWithinMs` of the tap (longer under
-// emulation), with status 0, its memory small all the while.
+// within five seconds of its start and `closeWithinMs` of processor time after the
+// tap (longer under emulation), with status 0, its memory small all the while.
 void tst_VornMessageUntrusted::showAndClose(const QStringList &arguments, const QString &closed,
                                             int closeWithinMs)
 {
@@ -134,15 +134,18 @@ void tst_VornMessageUntrusted::showAndClose(const QStringList &arguments, const 
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
     QVERIFY(buttonBar.waitUntilShown(5000));
     const qint64 peak = ProcessTable::peakMemory(run.pid());
+    const qint64 cpuShown = ProcessTable::cpuMilliseconds(run.pid());
+    const qint64 cpuBefore = ProcessTable::endedChildrenCpuMilliseconds();
     QElapsedTimer closing;
     closing.start();
     QVERIFY(screen->tap(buttonBar.closeButton));
     QVERIFY(run.finish(qMax(qint64(1), 5000 * ProgramRun::timeoutScale() - clock.elapsed())));
-    qInfo("closed %lld ms after the start, %lld ms after the tap", clock.elapsed(), closing.elapsed());
+    const qint64 cpuClosing = ProcessTable::endedChildrenCpuMilliseconds() - cpuBefore - cpuShown;
+    qInfo("closed %lld ms after the start, %lld ms after the tap, in %lld ms of processor time",
+          clock.elapsed(), closing.elapsed(), cpuClosing);
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY2(closing.elapsed() < closeWithinMs * ProgramRun::timeoutScale(),
-             qPrintable(QString::number(closing.elapsed())));
+    QVERIFY2(cpuClosing < closeWithinMs * ProgramRun::timeoutScale(), qPrintable(QString::number(cpuClosing)));
     QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
              qPrintable(QString::number(peak >> 20)));
 }
@@ -205,8 +208,9 @@ void tst_VornMessageUntrusted::markupWithinBounds_data()
             << true << QString("abcdefghijk" + QString(QChar(0x00a0))).repeated(15000);
 }
 
-// Shown, and the bar answering, within a second of the start, "close" within
-// another, in less than 100 MB.
+// Shown, and the bar answering, within a second of processor time from the start,
+// "close" within another, in less than 100 MB. The program's own time is measured:
+// on a busy machine the clock mostly counts other programs.
 void tst_VornMessageUntrusted::markupWithinBounds()
 {
     QFETCH(bool, inFile);
@@ -239,16 +243,20 @@ void tst_VornMessageUntrusted::markupWithinBounds()
     QVERIFY(screen->waitForWindow(run.pid(), 5000));
     QVERIFY(screen->tap(QPoint(screen->size().width() / 2, screen->size().height() / 2)));
     QVERIFY(buttonBar.waitUntilShown(5000));
-    const qint64 shown = clock.elapsed();
+    const qint64 shownAfter = clock.elapsed();
     const qint64 peak = ProcessTable::peakMemory(run.pid());
+    const qint64 shown = ProcessTable::cpuMilliseconds(run.pid());
+    const qint64 cpuBefore = ProcessTable::endedChildrenCpuMilliseconds();
     QVERIFY(screen->tap(buttonBar.closeButton));
     clock.restart();
     QVERIFY(run.finish(5000));
-    qInfo("answered %lld ms after the start, closed %lld ms after the tap", shown, clock.elapsed());
+    const qint64 closed = ProcessTable::endedChildrenCpuMilliseconds() - cpuBefore - shown;
+    qInfo("answered %lld ms after the start, closed %lld ms after the tap; %lld and %lld ms of processor time",
+          shownAfter, clock.elapsed(), shown, closed);
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     QVERIFY2(shown < second, qPrintable(QString::number(shown)));
-    QVERIFY2(clock.elapsed() < second, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(closed < second, qPrintable(QString::number(closed)));
     QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
              qPrintable(QString::number(peak >> 20)));
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -193,6 +194,19 @@ qint64 ProcessTable::largestEndedChild()
     struct rusage usage = {};
     getrusage(RUSAGE_CHILDREN, &usage);
     return qint64(usage.ru_maxrss) * 1024;
+}
+
+qint64 ProcessTable::cpuMilliseconds(qint64 pid)
+{
+    return cpuTicks(pid) * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+qint64 ProcessTable::endedChildrenCpuMilliseconds()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 qint64 ProcessTable::waitForChild(qint64 parent, const QString &program, qint64 previous, int timeoutMs)

@@ -46,6 +46,12 @@ public:
     // The same for the largest of this process's children that have ended and been
     // waited for (and theirs): a program's peak after its end.
     static qint64 largestEndedChild();
+    // Processor time in milliseconds: what the process has used so far, and what
+    // all of this process's ended children (and theirs) used together. A program's
+    // own time is what a check of its cost compares, since on a busy machine the
+    // time on the clock is mostly other programs'.
+    static qint64 cpuMilliseconds(qint64 pid);
+    static qint64 endedChildrenCpuMilliseconds();
 };
 
 #endif

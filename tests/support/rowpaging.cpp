@@ -17,8 +17,8 @@ int expected(const QTextEdit *view, int from, bool down)
     const QScrollBar *bar = view->verticalScrollBar();
     const int move = bar->pageStep() - 2 * bar->singleStep();
     const int target = down ? from + move : from - move;
-    const QObject *layout = view->document()->documentLayout();
-    const TextRows *rows = qobject_cast<const TextRows *>(layout);
+    QObject *layout = view->document()->documentLayout();
+    const TextRows *rows = qobject_cast<TextRows *>(layout);
     const QVector<qreal> tops = rows ? rows->rowTops(from - move - 1, from + move + 1)
                                      : PageStep::rowTops(view->document(), from - move - 1, from + move + 1);
     int result = target;

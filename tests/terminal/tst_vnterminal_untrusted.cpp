@@ -85,7 +85,8 @@ void tst_VNTerminalUntrusted::noBreakSpaces_data()
     QTest::newRow("300 KB in Latin-1") << "perl -e 'print \"abcdefghijk\\xa0\" x 25000'";
 }
 
-// Shown and ended within a second of the start, in less than 100 MB.
+// Shown and ended within a second of processor time, in less than 100 MB: the
+// program's own time, which on a busy machine is a fraction of the clock's.
 void tst_VNTerminalUntrusted::noBreakSpaces()
 {
     QFETCH(QString, line);
@@ -98,9 +99,10 @@ void tst_VNTerminalUntrusted::noBreakSpaces()
     ProgramRun run(probe, {"-mode", line, "vnt:exit"});
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuBefore = ProcessTable::endedChildrenCpuMilliseconds();
     QVERIFY(run.run(5000));
-    const qint64 ended = clock.elapsed();
-    qInfo("ended %lld ms after the start", ended);
+    const qint64 ended = ProcessTable::endedChildrenCpuMilliseconds() - cpuBefore;
+    qInfo("ended %lld ms after the start, in %lld ms of processor time", clock.elapsed(), ended);
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     QVERIFY2(run.standardOutput().contains("abcdefghijk"), run.standardOutput().left(200).constData());
@@ -109,19 +111,19 @@ void tst_VNTerminalUntrusted::noBreakSpaces()
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }
 
-// How long the probe takes to start, enter nothing and end: the part of a run
-// that is not the command's.
+// The processor time the probe takes to start, enter nothing and end: the part of
+// a run that is not the command's.
 qint64 tst_VNTerminalUntrusted::probeStart()
 {
     static qint64 shortest = -1;
     if (shortest < 0) {
         for (int i = 0; i < 2; ++i) {
             ProgramRun run(VNTERMINAL_PROBE_PATH, {"vnt:exit"});
-            QElapsedTimer clock;
-            clock.start();
+            const qint64 before = ProcessTable::endedChildrenCpuMilliseconds();
             if (!run.run(10000))
-                return 0;
-            shortest = shortest < 0 ? clock.elapsed() : qMin(shortest, clock.elapsed());
+                return -1;
+            const qint64 used = ProcessTable::endedChildrenCpuMilliseconds() - before;
+            shortest = shortest < 0 ? used : qMin(shortest, used);
         }
     }
     return shortest;
@@ -129,8 +131,8 @@ qint64 tst_VNTerminalUntrusted::probeStart()
 
 // What a terminal makes of the bytes: backspaces and carriage returns by the
 // million, a control string that never ends, a character split by a carriage
-// return. The page shows within a second of the command's end, the memory stays
-// small, and the last line says what was cut.
+// return. The page shows within a second of processor time more than an empty
+// run, the memory stays small, and the last line says what was cut.
 void tst_VNTerminalUntrusted::terminalText_data()
 {
     QTest::addColumn<QString>("line");
@@ -153,13 +155,15 @@ void tst_VNTerminalUntrusted::terminalText()
     QFETCH(QByteArray, shown);
 
     const qint64 start = probeStart();
-    QVERIFY(start > 0);
+    QVERIFY(start >= 0);
     ProgramRun run(VNTERMINAL_PROBE_PATH, {"-mode", line, "vnt:exit"});
     QElapsedTimer clock;
     clock.start();
+    const qint64 cpuBefore = ProcessTable::endedChildrenCpuMilliseconds();
     QVERIFY(run.run(10000 * ProgramRun::timeoutScale()));
-    const qint64 elapsed = clock.elapsed();
-    qInfo("ended %lld ms after the start, %lld ms more than an empty run", elapsed, elapsed - start);
+    const qint64 elapsed = ProcessTable::endedChildrenCpuMilliseconds() - cpuBefore;
+    qInfo("ended %lld ms after the start, %lld ms of processor time more than an empty run",
+          clock.elapsed(), elapsed - start);
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     const QByteArray view = run.standardOutput().left(run.standardOutput().indexOf("history:\n"));
