@@ -155,7 +155,7 @@ void tst_VornMenuUntrusted::markupWithinBounds()
     QVERIFY(menu.exitedNormally());
     QCOMPARE(menu.exitCode(), 0);
     QCOMPARE(menu.standardOutput(), QByteArray("done"));
-    QVERIFY2(answered < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(answered)));
+    QVERIFY2(answered < 1000 * ProgramRun::timeoutScale() * Sanitizer::timeFactor, qPrintable(QString::number(answered)));
     const qint64 peak = ProcessTable::largestEndedChild();
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }

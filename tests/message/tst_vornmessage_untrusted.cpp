@@ -145,7 +145,7 @@ void tst_VornMessageUntrusted::showAndClose(const QStringList &arguments, const 
           clock.elapsed(), closing.elapsed(), cpuClosing);
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
-    QVERIFY2(cpuClosing < closeWithinMs * ProgramRun::timeoutScale(), qPrintable(QString::number(cpuClosing)));
+    QVERIFY2(cpuClosing < closeWithinMs * ProgramRun::timeoutScale() * Sanitizer::timeFactor, qPrintable(QString::number(cpuClosing)));
     QVERIFY2(peak > 0 && peak < Sanitizer::memoryFactor * (qint64(100) << 20),
              qPrintable(QString::number(peak >> 20)));
 }
@@ -235,7 +235,7 @@ void tst_VornMessageUntrusted::markupWithinBounds()
         arguments = QStringList{"-f", file.fileName()};
     }
 
-    const int second = 1000 * ProgramRun::timeoutScale();
+    const int second = 1000 * ProgramRun::timeoutScale() * Sanitizer::timeFactor;
     ProgramRun run(VORNMESSAGE_PATH, arguments, screen->environment());
     QElapsedTimer clock;
     clock.start();

@@ -106,7 +106,7 @@ void tst_VNTerminalUntrusted::noBreakSpaces()
     QVERIFY(run.exitedNormally());
     QCOMPARE(run.exitCode(), 0);
     QVERIFY2(run.standardOutput().contains("abcdefghijk"), run.standardOutput().left(200).constData());
-    QVERIFY2(ended < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(ended)));
+    QVERIFY2(ended < 1000 * ProgramRun::timeoutScale() * Sanitizer::timeFactor, qPrintable(QString::number(ended)));
     const qint64 peak = ProcessTable::largestEndedChild();
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }
@@ -169,7 +169,7 @@ void tst_VNTerminalUntrusted::terminalText()
     const QByteArray view = run.standardOutput().left(run.standardOutput().indexOf("history:\n"));
     QCOMPARE(view.size(), shown.size());
     QCOMPARE(view, shown);
-    QVERIFY2(elapsed - start < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(elapsed - start)));
+    QVERIFY2(elapsed - start < 1000 * ProgramRun::timeoutScale() * Sanitizer::timeFactor, qPrintable(QString::number(elapsed - start)));
     const qint64 peak = ProcessTable::largestEndedChild();
     QVERIFY2(peak < Sanitizer::memoryFactor * (qint64(100) << 20), qPrintable(QString::number(peak >> 20)));
 }
