@@ -84,7 +84,7 @@ void tst_CommandSession::endsEveryMember()
     command.start("sh", { "-c", leaderEnds ? jobs : jobs + " wait" });
     QVERIFY(command.waitForStarted());
     CommandSession session(command.processId(), CommandSession::Signalling(signalling), command.takeKeeper());
-    QTRY_VERIFY(running(grouped) && running(plain) && running(ownSession));
+    QTRY_VERIFY_WITH_TIMEOUT(running(grouped) && running(plain) && running(ownSession), 5000 * ProgramRun::timeoutScale());
     if (leaderEnds) {
         QTRY_COMPARE(command.state(), QProcess::NotRunning);
         session.leaderEnded();

@@ -7,6 +7,7 @@
 #include "terminaltest.h"
 
 #include "processtable.h"
+#include "programrun.h"
 #include "rowpaging.h"
 
 #include "button.h"
@@ -649,7 +650,9 @@ void tst_VNTerminal::outputCap_data()
     QTest::newRow("one line longer than kept") << true << QStringList{ "head -c 3000000 /dev/zero | tr '\\000' x" }
                                                << 1 + 1 + 3 << CappedChannel::maxBytes
                                                << QString(CappedChannel::maxBytes, 'x') << true;
-    QTest::newRow("a flood until the time-out") << false << QStringList{ "vnt:timeout=1500", "yes" }
+    // Long enough for more lines than are kept, however slowly the terminal reads.
+    const QString floodTimeout = QString("vnt:timeout=%1").arg(1500 * ProgramRun::timeoutScale());
+    QTest::newRow("a flood until the time-out") << false << QStringList{ floodTimeout, "yes" }
                                                 << lines + 1 + 1 + 3 << 1 << QString("y") << true;
     QTest::newRow("exactly as many lines as kept") << true << QStringList{ "seq 1 100000" }
                                                    << lines + 1 + 3 << 1 << QString::number(lines) << false;
