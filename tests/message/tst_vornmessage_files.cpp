@@ -128,6 +128,9 @@ void tst_VornMessageFiles::largeFile()
         slider << handleCentre(bar);
         QVERIFY(dragFrom(screen, slider.last(), bottomY));
         QTRY_COMPARE(bar->value(), bar->maximum());
+        // A drag may set the layout measuring again where it lands.
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring->isActive(), 60000);
+        QCOMPARE(bar->value(), bar->maximum());
         const int rows = view->viewport()->height();
         lastLine = lineNumber(layout->paragraphAt(bar->value() + rows - 40));
         QVERIFY2(lastLine > 0, qPrintable(layout->paragraphAt(bar->value() + rows - 40)));
@@ -142,6 +145,7 @@ void tst_VornMessageFiles::largeFile()
         slider << handleCentre(bar);
         QVERIFY(dragFrom(screen, slider.last(), middleY));
         QTRY_VERIFY(bar->value() < bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(!measuring->isActive(), 60000);
         const int middle = lineNumber(layout->paragraphAt(bar->value() + rows / 2));
         QVERIFY2(qAbs(middle - lastLine / 2) < lastLine / 50, qPrintable(QString::number(middle)));
         expected << ScreenImage::shown(&window);
