@@ -5,7 +5,8 @@
 //              1: a long chunk: a 3-byte length, a pattern length 1..8 and the
 //                 pattern, repeated to the length (so the caps are within reach)
 // Each channel must keep the longest head of what was written, up to its first zero
-// byte, that fits the caps and does not end inside a UTF-8 character, and say "cut"
+// byte, that fits the caps (CR LF counted as one line) and does not end inside a
+// UTF-8 character, and say "cut"
 // exactly when that head is not all of it. What it shows holds no control sequence,
 // carriage return or backspace, ends with the cut notice when it was cut, and
 // Latin-1 without them shows as it is.
@@ -41,7 +42,8 @@ QByteArray expectedShown(const QByteArray &written)
     int lines = 0;
     for (; kept < visible; ++kept) {
         const char c = written.at(kept);
-        const bool lineBreak = c == '\n' || c == '\r';
+        // As a terminal counts lines: the line feed of CR LF ends no further one.
+        const bool lineBreak = c == '\r' || (c == '\n' && (kept == 0 || written.at(kept - 1) != '\r'));
         if (kept == CappedChannel::maxBytes || (lineBreak && lines == CappedChannel::maxLines))
             break;
         if (lineBreak)
