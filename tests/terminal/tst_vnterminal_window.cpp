@@ -595,6 +595,8 @@ void tst_VNTerminalWindow::forkersEnd_data()
 // command line of a process that is forking can wait for long.
 void tst_VNTerminalWindow::forkersEnd()
 {
+    if (!qEnvironmentVariableIsSet("VORN_TEST_FORKERS"))
+        QSKIP("run alone, as tst_vnterminal_forkers");
     QFETCH(QByteArray, script);
     QFETCH(bool, tapStop);
     QFETCH(int, atLeast);
@@ -622,14 +624,18 @@ void tst_VNTerminalWindow::forkersEnd()
 
     QElapsedTimer clock;
     if (tapStop) {
-        QTRY_VERIFY(!ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
+        waitForStopKey(true);
         clock.start();
-        tap(keyboard);
-        QTextEdit *view = model<QTextEdit>("textEdit");
-        OutputView::show(view, QByteArray(), QByteArray());
-        QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
-        view->verticalScrollBar()->setValue(0);
-        QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
+        tap(modelKey("Enter"));
+        // The page of a stopped command, which says after how long.
+        const auto stoppedPage = [&] {
+            for (int seconds = 0; seconds <= 2; ++seconds) {
+                if (showsOutputPage(QByteArray(), QByteArray(), true, QString("stopped after %1 s").arg(seconds)))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(stoppedPage());
         qInfo("the output page shown %lld ms after the stop", clock.elapsed());
         QVERIFY2(clock.elapsed() < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
