@@ -65,9 +65,11 @@ test-qt6:
 # build-asan/. Every program and test stops at the first error; a leak is an error
 # unless tests/support/leaks.supp names it as the toolkit's own. No GL driver is
 # loaded, as the programs load none themselves: what it keeps for the process could
-# not be told from a leak of ours once it has unloaded its modules at exit.
+# not be told from a leak of ours once it has unloaded its modules at exit. The
+# checks make every program slower, so the tests wait twice as long for them.
 SANITIZER_ENV = \
     QT_XCB_GL_INTEGRATION=none \
+    VORN_TEST_TIMEOUT_SCALE=2 \
     ASAN_OPTIONS=abort_on_error=1:halt_on_error=1:detect_leaks=1 \
     UBSAN_OPTIONS=abort_on_error=1:halt_on_error=1:print_stacktrace=1 \
     LSAN_OPTIONS=suppressions=$(CURDIR)/tests/support/leaks.supp:print_suppressions=0

@@ -225,6 +225,12 @@ bool CommandSession::update()
     else
         knownUntil = now;
 
+    // A process of the session that ended between the look and its opening may have
+    // forked first: the session is given up only after a look that found nothing
+    // alive, however fast its members come and go.
+    bool alive = false;
+    for (const Member &process : qAsConst(found))
+        alive = alive || !process.zombie;
     QList<Member> kept;
     for (Member &process : found) {
         for (int i = 0; i < members.size(); ++i) {
@@ -242,6 +248,8 @@ bool CommandSession::update()
         if (!member.zombie)
             return true;
     }
+    if (alive)
+        return true;
     // Nothing of the command's is left to hold the id: the keeper need not either.
     letKeeperGo();
     return false;
