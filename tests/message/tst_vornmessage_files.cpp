@@ -174,7 +174,12 @@ void tst_VornMessageFiles::largeFile()
     QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::grab() == expected.at(1), 10000);
     QVERIFY(!remote.settled().isNull());
     QVERIFY(dragFrom(screen, slider.at(0), bottomY));
-    QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(2), "dragged to the end", 30000);
+    if (!QTest::qWaitFor([&] { return ScreenImage::grab() == expected.at(2); }, 30000)) {
+        // Both pictures, for whoever reads the failure.
+        ScreenImage::save(TEST_OUTPUT_DIR "/vornmessage-large-end-shown.png");
+        expected.at(2).save(TEST_OUTPUT_DIR "/vornmessage-large-end-expected.png");
+        QFAIL("dragged to the end");
+    }
     QVERIFY(!remote.settled().isNull());
     QVERIFY(dragFrom(screen, slider.at(1), middleY));
     QTRY_VERIFY2_WITH_TIMEOUT(ScreenImage::grab() == expected.at(3), "dragged to the middle", 30000);

@@ -171,24 +171,26 @@ void tst_CommandSession::hopperEnds()
     command.start("sh", { "-c", "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef,0.05); exit if fork}' &" });
     QVERIFY(command.waitForStarted());
     CommandSession session(command.processId(), CommandSession::Signalling(signalling), command.takeKeeper());
-    QTRY_COMPARE(command.state(), QProcess::NotRunning);
+    // Perl starts slowly under emulation and the sanitizers.
+    const int timeout = 5000 * ProgramRun::timeoutScale();
+    QTRY_COMPARE_WITH_TIMEOUT(command.state(), QProcess::NotRunning, timeout);
     session.leaderEnded();
     // Between a fork and its parent's end there are two for a moment.
-    QTRY_VERIFY(!ProcessTable::withCommandLine(hopper).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!ProcessTable::withCommandLine(hopper).isEmpty(), timeout);
     QVERIFY(session.update());
     const qint64 first = ProcessTable::withCommandLine(hopper).value(0);
     const qint64 id = ::getsid(pid_t(first));
     // Hopped a few times since the look.
     for (int hop = 0; hop < 3; ++hop) {
         const QList<qint64> before = ProcessTable::withCommandLine(hopper);
-        QTRY_VERIFY(ProcessTable::withCommandLine(hopper) != before);
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessTable::withCommandLine(hopper) != before, timeout);
     }
     QVERIFY(!ProcessTable::withCommandLine(hopper).contains(first));
 
     session.end();
-    QTRY_COMPARE(ProcessTable::withCommandLine(hopper), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::withCommandLine(hopper), QList<qint64>(), timeout);
 
-    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::inSession(id), QList<qint64>(), timeout);
 }
 
 void tst_CommandSession::forkBombEnds_data()
