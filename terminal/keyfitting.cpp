@@ -127,8 +127,12 @@ void KeyFitting::widenColumnsForLabels(QGridLayout *grid, const QList<QToolButto
             continue;
         QFont least(key->font());
         least.setPixelSize(leastPixelSize);
-        const int needed = QFontMetrics(least).tightBoundingRect(key->text()).width()
-                + 2 * (border + margin) + 2;
+        // The ink is centred by the label's advance, not by its outlines: the width
+        // that gives the farther side of it its room on both sides.
+        const QRect ink = labelInk(key, least, key->text());
+        const int centre = key->width() / 2;
+        const int half = qMax(centre - ink.left(), ink.right() + 1 - centre);
+        const int needed = 2 * (half + border + margin) + 1;
         if (key->width() < needed) {
             grid->setColumnMinimumWidth(column, qMax(needed, grid->columnMinimumWidth(column)));
             widened << column;

@@ -328,7 +328,9 @@ void tst_VNTerminalWindow::typeRunRecallExit()
     OutputView::show(view, QByteArray(), QByteArray());
     QMetaObject::invokeMethod(m_model.get(), "on_pushButton_4_clicked");
     view->verticalScrollBar()->setValue(0);
-    QTRY_VERIFY(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())));
+    // The first command of a program that has just started: the shell too.
+    QTRY_VERIFY_WITH_TIMEOUT(ScreenImage::alike(onScreen(view->viewport()), expected(view->viewport())),
+                             10000 * ProgramRun::timeoutScale());
     saveScreen("vnterminal-output.png");
 
     // The history page: the line, once.
