@@ -3,6 +3,7 @@
 // 120,000 letters, standard descriptors closed. The record comes at once, the
 // status is 0 and the memory stays small, in a real window on an X screen (where a
 // closed descriptor could be taken by the connection).
+#include "markupfixtures.h"
 #include "processtable.h"
 #include "programrun.h"
 #include "sanitizer.h"
@@ -78,10 +79,8 @@ void tst_VornMenuUntrusted::answersAtOnce()
 }
 
 // Markup that got past a parser of the guard's own, or costs the toolkit minutes or
-// gigabytes, each as large as one argument may be: DIR is the fixtures' directory,
-// with big.png (4096 x 4096 pixels in a few kilobytes, more than a text may
-// decode), within.png (4096 x 2048, as much as a text may) and s.css (which imports
-// itself under a thousand names).
+// gigabytes, each as large as one argument may be: DIR is the directory of the
+// MarkupFixtures.
 void tst_VornMenuUntrusted::markupWithinBounds_data()
 {
     QTest::addColumn<QString>("infotext");
@@ -135,13 +134,7 @@ void tst_VornMenuUntrusted::markupWithinBounds()
 
     QTemporaryDir dir(QDir::tempPath() + "/vornXXXXXX");
     QVERIFY(dir.isValid());
-    QVERIFY(QImage(4096, 4096, QImage::Format_Mono).save(dir.filePath("big.png"), "png"));
-    QVERIFY(QImage(4096, 2048, QImage::Format_Mono).save(dir.filePath("within.png"), "png"));
-    QFile sheet(dir.filePath("s.css"));
-    QVERIFY(sheet.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 1000; ++i)
-        QVERIFY(sheet.write(QString("@import url(\"s.css?%1\");\n").arg(i).toUtf8()) > 0);
-    sheet.close();
+    QVERIFY(MarkupFixtures::write(dir.path()));
     infotext.replace("DIR", dir.path());
 
     ProgramRun menu(VORNMENU_PATH, {"A", "B", "-infotext=" + infotext, "-autoselectafter=0",
