@@ -57,7 +57,7 @@ mkdir -m 700 "$work/runtime"
 root=$work/root
 
 # Packages, fetched once: the kernel that the meta-package names, busybox; the C
-# library as the bundle test takes it.
+# library as the bundle test takes it, from the set-up's cache.
 fetch() { # PACKAGE: its .deb in $debs
     deb=$(ls "$debs/${1%%:*}"_*"_$arch.deb" 2>/dev/null | head -n 1)
     if [ -z "$deb" ]; then
@@ -70,7 +70,7 @@ kernel_package=$(apt-cache depends "linux-image-$arch:$arch" | sed -n 's/^ *Depe
 [ -n "$kernel_package" ] || fail "no kernel package for $arch"
 dpkg-deb -x "$(fetch "$kernel_package:$arch")" "$work/kernel"
 dpkg-deb -x "$(fetch "busybox-static:$arch")" "$work/busybox"
-sh "$top/tests/bundle/bareroot.sh" "$arch" "$debs" "$root"
+sh "$top/tests/bundle/bareroot.sh" "$arch" "$root"
 mkdir -p "$root/bin"
 cp "$work/busybox/bin/busybox" "$root/bin/busybox"
 vmlinuz=$(ls "$work"/kernel/boot/vmlinuz-* | head -n 1)
