@@ -622,7 +622,9 @@ void tst_VNTerminalWindow::forkersEnd()
     QVERIFY(told.open(QIODevice::ReadOnly));
     const qint64 id = told.readAll().trimmed().toLongLong();
     QVERIFY(id > 1);
-    QTRY_VERIFY(ProcessTable::inSession(id).size() >= atLeast);
+    // Forking, and later ending, hundreds of processes takes a loaded machine a while.
+    const int timeout = 15000 * ProgramRun::timeoutScale();
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessTable::inSession(id).size() >= atLeast, timeout);
 
     QElapsedTimer clock;
     if (tapStop) {
@@ -640,7 +642,7 @@ void tst_VNTerminalWindow::forkersEnd()
         QTRY_VERIFY(stoppedPage());
         qInfo("the output page shown %lld ms after the stop", clock.elapsed());
         QVERIFY2(clock.elapsed() < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::inSession(id), QList<qint64>(), timeout);
         QMetaObject::invokeMethod(m_model.get(), "on_pushButton_clicked");
     } else {
         // The line has ended: the output page is up.
@@ -655,7 +657,7 @@ void tst_VNTerminalWindow::forkersEnd()
     QVERIFY(m_run->exitedNormally());
     QCOMPARE(m_run->exitCode(), 0);
     QVERIFY2(clock.elapsed() < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(clock.elapsed())));
-    QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::inSession(id), QList<qint64>(), timeout);
 
     QTRY_COMPARE(ProcessTable::withCommandLine(stays).size(), 1);
     ::kill(pid_t(ProcessTable::withCommandLine(stays).first()), SIGKILL);
