@@ -37,12 +37,15 @@ struct Stat
             return;
         name = QString::fromLatin1(line.mid(open + 1, close - open - 1));
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        const QByteArray stateField = fields.value(0);
+        state = stateField.isEmpty() ? 0 : stateField.at(0);
         parent = fields.value(1).toLongLong();
         session = fields.value(3).toLongLong();
         // utime and stime, the 14th and 15th fields of the line.
         ticks = fields.value(11).toLongLong() + fields.value(12).toLongLong();
     }
     QString name;
+    char state = 0;
     qint64 parent = 0;
     qint64 session = 0;
     qint64 ticks = 0;
@@ -78,7 +81,9 @@ QList<qint64> ProcessTable::inSession(qint64 session)
 {
     QList<qint64> found;
     for (const qint64 pid : processes()) {
-        if (Stat(entry(pid, "stat")).session == session)
+        const Stat stat(entry(pid, "stat"));
+        // A zombie has ended; it waits only for its parent to take its status.
+        if (stat.session == session && stat.state != 'Z' && stat.state != 'X')
             found << pid;
     }
     return found;

@@ -15,7 +15,8 @@ public:
     // The contents of /proc/PID/ENTRY ("stat", "cmdline", ...), empty if it is gone.
     static QByteArray entry(qint64 pid, const char *name);
     static qint64 parentOf(qint64 pid);
-    // The live or unreaped processes whose session id is `session`.
+    // The processes whose session id is `session` and that have not ended (zombies
+    // are left out: they run nothing and wait only to be reaped).
     static QList<qint64> inSession(qint64 session);
     // The canonical path of the program that `pid` runs, and its command line,
     // argv[0] first: what /proc/PID/exe and cmdline say, or, for a program that
