@@ -7,6 +7,7 @@
 #include "commandsession.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "sanitizer.h"
 
 #include <QtTest>
 
@@ -212,6 +213,10 @@ void tst_CommandSession::forkBombEnds()
 {
     QFETCH(int, signalling);
     QFETCH(bool, leaderEnds);
+    // Under qemu-user the bomb's shells run natively and the sweep emulated, many
+    // times slower: a race that no device runs.
+    if (qEnvironmentVariableIsSet("VORN_TEST_EMULATED"))
+        QSKIP("the bomb outruns an emulated sweep; the native and sanitized builds run it");
 
     const QString bomb = "prlimit --nproc=300 sh -c 'b(){ b|b& }; b' 2>/dev/null";
     CommandProcess command;
@@ -235,7 +240,7 @@ void tst_CommandSession::forkBombEnds()
     const qint64 took = clock.elapsed();
     qInfo("ended in %lld ms", took);
     QTRY_COMPARE(ProcessTable::inSession(id), QList<qint64>());
-    QVERIFY2(took < 1000 * ProgramRun::timeoutScale(), qPrintable(QString::number(took)));
+    QVERIFY2(took < 1000 * ProgramRun::timeoutScale() * Sanitizer::timeFactor, qPrintable(QString::number(took)));
     QTRY_COMPARE(command.state(), QProcess::NotRunning);
 }
 
