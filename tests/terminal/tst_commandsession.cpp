@@ -194,16 +194,10 @@ void tst_CommandSession::hopperEnds()
     QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::inSession(id), QList<qint64>(), timeout);
 }
 
+// The same rows: each way of signalling, while the command runs and after it ended.
 void tst_CommandSession::forkBombEnds_data()
 {
-    addSignalling();
-    QTest::addColumn<bool>("leaderEnds");
-
-    for (const int signalling : { CommandSession::Automatic, CommandSession::WithoutPidfds }) {
-        const char *how = signalling == CommandSession::Automatic ? "pidfds" : "no pidfds";
-        QTest::addRow("%s, while the command runs", how) << signalling << false;
-        QTest::addRow("%s, left by a command that ended", how) << signalling << true;
-    }
+    endsEveryMember_data();
 }
 
 // A fork bomb of an ordinary user under a limit on its processes, which keeps
