@@ -85,36 +85,11 @@ void tst_VornMenuUntrusted::markupWithinBounds_data()
 {
     QTest::addColumn<QString>("infotext");
 
+    for (const auto &text : MarkupFixtures::hostileTexts(3000, QString()))
+        QTest::newRow(qPrintable(text.first)) << text.second;
     const QString bold = "<b>x</b>";
-    QTest::newRow("20 tables nested, values with \"/\"")
-            << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(20) + "x";
-    QTest::newRow("20 tables nested, quoted attribute names")
-            << bold + QString("<table \"></table>\" border=1><tr><td>").repeated(20) + "x";
-    QTest::newRow("20 tables nested, escaped quotes")
-            << bold + QString("<table title='a\\' border=1><tr><td>").repeated(20) + "x";
     QTest::newRow("2,500 tables nested, values with \"/\"")
             << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(2500) + "x";
-    QString images = bold;
-    QString imagesWithin = bold;
-    QString backgrounds = bold;
-    for (int i = 0; i < 100; ++i) {
-        images += QString("<img src=\"DIR/big.png?%1\"><img src=\"DIR/big.png#%1\">").arg(i);
-        imagesWithin += QString("<img src=\"DIR/within.png?%1\"><img src=\"DIR/within.png#%1\">").arg(i);
-    }
-    for (int i = 0; i < 60; ++i)
-        backgrounds += QString("<table background=\"DIR/big.png?%1\"><tr><td>x</td></tr></table>").arg(i);
-    QTest::newRow("200 names of one large image") << images;
-    QTest::newRow("200 names of one image within the budget") << imagesWithin;
-    QTest::newRow("60 tables with a large background") << backgrounds;
-    QString imports = "<style>";
-    for (int i = 0; i < 3000; ++i)
-        imports += QString("@import url(\"DIR/s.css?%1\");").arg(i);
-    QTest::newRow("a style sheet importing itself") << imports + "</style>" + bold;
-    QTest::newRow("a linked style sheet importing itself")
-            << "<html><head><link rel=stylesheet href=\"DIR/s.css\"></head><body>" + bold + "</body></html>";
-    QTest::newRow("a margin of 10,000,000 pixels") << "<p style=\"margin:10000000px\">x</p>";
-    QTest::newRow("the largest cellpadding") << "<table cellpadding=2147483647><tr><td>x</td></tr></table>";
-    QTest::newRow("the largest cellspacing") << "<table cellspacing=2147483647><tr><td>x</td></tr></table>";
     QTest::newRow("11,000 images") << bold + QString("<img src=n>").repeated(11000);
     QString rules = "<style>";
     QString elements;

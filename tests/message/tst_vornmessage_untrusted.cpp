@@ -158,41 +158,12 @@ void tst_VornMessageUntrusted::markupWithinBounds_data()
     QTest::addColumn<bool>("inFile");
     QTest::addColumn<QString>("text");
 
-    const QString bold = "<b>x</b>";
-    const QString slashes = bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(20) + "x";
-    const QString quotedNames = bold + QString("<table \"></table>\" border=1><tr><td>").repeated(20) + "x";
-    const QString escapedQuotes = bold + QString("<table title='a\\' border=1><tr><td>").repeated(20) + "x";
-    QString images = bold;
-    QString imagesWithin = bold;
-    QString backgrounds = bold;
-    for (int i = 0; i < 100; ++i) {
-        images += QString("<img src=\"DIR/big.png?%1\"><img src=\"DIR/big.png#%1\">").arg(i);
-        imagesWithin += QString("<img src=\"DIR/within.png?%1\"><img src=\"DIR/within.png#%1\">").arg(i);
-    }
-    for (int i = 0; i < 60; ++i)
-        backgrounds += QString("<table background=\"DIR/big.png?%1\"><tr><td>x</td></tr></table>").arg(i);
-    QString imports = "<style>";
-    for (int i = 0; i < 1000; ++i)
-        imports += QString("@import url(\"DIR/s.css?%1\");\n").arg(i);
-    imports += "</style>" + bold;
-    const QString linked = "<html><head><link rel=stylesheet href=\"DIR/s.css\"></head><body>" + bold + "</body></html>";
-    const QString margin = "<p style=\"margin:10000000px\">x</p>";
-    const QString padding = "<table cellpadding=2147483647><tr><td>x</td></tr></table>";
-    const QString spacing = "<table cellspacing=2147483647><tr><td>x</td></tr></table>";
+    const QList<QPair<QString, QString>> texts = MarkupFixtures::hostileTexts(1000, "\n");
     for (const bool inFile : {false, true}) {
-        const char *where = inFile ? "file: " : "words: ";
-        QTest::addRow("%s20 tables nested, values with \"/\"", where) << inFile << slashes;
-        QTest::addRow("%s20 tables nested, quoted attribute names", where) << inFile << quotedNames;
-        QTest::addRow("%s20 tables nested, escaped quotes", where) << inFile << escapedQuotes;
-        QTest::addRow("%s200 names of one large image", where) << inFile << images;
-        QTest::addRow("%s200 names of one image within the budget", where) << inFile << imagesWithin;
-        QTest::addRow("%s60 tables with a large background", where) << inFile << backgrounds;
-        QTest::addRow("%sa style sheet importing itself", where) << inFile << imports;
-        QTest::addRow("%sa linked style sheet importing itself", where) << inFile << linked;
-        QTest::addRow("%sa margin of 10,000,000 pixels", where) << inFile << margin;
-        QTest::addRow("%sthe largest cellpadding", where) << inFile << padding;
-        QTest::addRow("%sthe largest cellspacing", where) << inFile << spacing;
+        for (const auto &text : texts)
+            QTest::addRow("%s%s", inFile ? "file: " : "words: ", qPrintable(text.first)) << inFile << text.second;
     }
+    const QString bold = "<b>x</b>";
     QTest::newRow("file: 8000 tables nested, values with \"/\"")
             << true << bold + QString("<table x=a/b border=1><tr x=a/b><td x=a/b>").repeated(8000) + "x";
     QTest::newRow("file: 20,000 images") << true << bold + QString("<img src=n>").repeated(20000);

@@ -1,6 +1,8 @@
 #ifndef MARKUPFIXTURES_H
 #define MARKUPFIXTURES_H
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 // The files that markup of a careless or hostile script names, written into `dir`:
@@ -9,6 +11,11 @@
 // under a thousand names). False if one could not be written.
 namespace MarkupFixtures {
 bool write(const QString &dir);
+
+// Markup that got past a parser of the guard's own, or costs the toolkit minutes
+// or gigabytes, by name; DIR stands for the directory `write` filled. The style
+// sheet imports itself `imports` times, the imports parted by `separator`.
+QList<QPair<QString, QString>> hostileTexts(int imports, const QString &separator);
 }
 
 #endif
