@@ -3,9 +3,10 @@
 BUILD := build
 JOBS  ?= $(shell nproc)
 # Most tests wait on an X server, a timer or the program they run rather than on
-# the processor, so twice as many tests as cores run at once; the few that keep
-# two cores busy say so to CTest (PROCESSORS).
-TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
+# the processor, so twice as many tests as cores run at once, and at least eight:
+# on two cores four at a time leave the processor idle for about a third of the
+# run. The few that keep two cores busy say so to CTest (PROCESSORS).
+TEST_JOBS ?= $(shell j=$$(( $(JOBS) * 2 )); echo $$(( j > 8 ? j : 8 )))
 # The device's architecture for the cross targets: armhf or arm64.
 ARCH  ?=
 MAKEFLAGS += --no-print-directory
@@ -88,9 +89,11 @@ fuzz:
 cross: check-arch
 	scripts/setup.sh --arch $(ARCH)
 
-# The widget and process tests of the ARM build, run under qemu-user.
+# The widget and process tests of the ARM build, run under qemu-user. Emulated, most
+# tests keep a core busy, but the package build's waits and the tests' own leave
+# room for twice as many as cores.
 cross-test: cross
-	cd build-$(ARCH) && ctest -L '^(widget|process)$$' --output-on-failure --parallel $(JOBS)
+	cd build-$(ARCH) && ctest -L '^(widget|process)$$' --output-on-failure --parallel $$(( $(JOBS) * 2 ))
 
 # The same for the device's architecture, with dpkg-buildpackage -a and the
 # multiarch build dependencies, into build-$(ARCH)/.

@@ -25,8 +25,19 @@ fi
 # shellcheck disable=SC2086
 cmake --build "$build" --parallel "$(nproc)" --target $targets
 
-mkdir -p "$build/findings"
+mkdir -p "$build/findings" "$build/logs"
+# A target keeps one core busy: as many run side by side as there are cores, each
+# for its full time, its output printed once it has ended.
+jobs=$(nproc)
+running=""
 failed=""
+finish() {
+    pid=${1%%:*} target=${1#*:}
+    if ! wait "$pid"; then
+        failed="$failed $target"
+    fi
+    cat "$build/logs/$target.log"
+}
 for target in $targets; do
     case "$target" in
         # The viewer loads a long text a slice of 16 KiB at a time.
@@ -38,13 +49,23 @@ for target in $targets; do
     esac
     mkdir -p "$build/corpus/$target"
     echo "fuzz: $target for $seconds s"
-    # shellcheck disable=SC2086
     # An input that takes longer than a few seconds is a finding: a hang.
-    if ! "$build/$target" -max_total_time="$seconds" -timeout=5 -print_final_stats=1 $options \
-            -artifact_prefix="$build/findings/$target-" \
-            "$build/corpus/$target" "$top/fuzz/corpus/$target"; then
-        failed="$failed $target"
+    # shellcheck disable=SC2086
+    "$build/$target" -max_total_time="$seconds" -timeout=5 -print_final_stats=1 $options \
+        -artifact_prefix="$build/findings/$target-" \
+        "$build/corpus/$target" "$top/fuzz/corpus/$target" > "$build/logs/$target.log" 2>&1 &
+    running="$running $!:$target"
+    # shellcheck disable=SC2086
+    if [ "$(set -- $running; echo $#)" -ge "$jobs" ]; then
+        # shellcheck disable=SC2086
+        set -- $running
+        finish "$1"
+        shift
+        running="$*"
     fi
+done
+for job in $running; do
+    finish "$job"
 done
 if [ -n "$failed" ]; then
     echo "fuzz: findings of$failed in $build/findings" >&2
