@@ -207,6 +207,19 @@ bool CommandSession::update()
 {
     if (sessionId < 2)
         return false;
+    // Once the process ids have wrapped around, a child forked while a look reads
+    // /proc can have a lower id than the look has got to, and its parent can end
+    // before the look reaches it. A look that finds nothing alive is checked by a
+    // second one, which finds such a child.
+    if (look() || look())
+        return true;
+    // Nothing of the command's is left to hold the id: the keeper need not either.
+    letKeeperGo();
+    return false;
+}
+
+bool CommandSession::look()
+{
     const bool held = keeperHolds();
     QList<Member> found = scan();
     // A process that was the command's, still in the session after the whole look:
@@ -248,11 +261,7 @@ bool CommandSession::update()
         if (!member.zombie)
             return true;
     }
-    if (alive)
-        return true;
-    // Nothing of the command's is left to hold the id: the keeper need not either.
-    letKeeperGo();
-    return false;
+    return alive;
 }
 
 bool CommandSession::signal(const Member &member, int signal) const

@@ -58,6 +58,8 @@ private:
         bool zombie;
     };
 
+    // One look at /proc: whether it found a member alive.
+    bool look();
     QList<Member> scan() const;
     bool signal(const Member &member, int signal) const;
     bool opened(Member *member) const;

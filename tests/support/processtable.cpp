@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QThread>
 
 #include <sys/resource.h>
@@ -225,4 +226,9 @@ qint64 ProcessTable::waitForChild(qint64 parent, const QString &program, qint64 
         QThread::msleep(50);
     }
     return 0;
+}
+
+qint64 ProcessTable::freshUser()
+{
+    return 100000 + QRandomGenerator::global()->bounded(1000000);
 }

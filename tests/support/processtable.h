@@ -53,6 +53,11 @@ public:
     // time on the clock is mostly other programs'.
     static qint64 cpuMilliseconds(qint64 pid);
     static qint64 endedChildrenCpuMilliseconds();
+    // A user id for processes that run under a limit on a user's processes, which
+    // the kernel counts over the whole machine: one drawn at random, so that test
+    // runs side by side, each in a PID namespace that cannot see the others, do not
+    // fill each other's limit.
+    static qint64 freshUser();
 };
 
 #endif

@@ -216,7 +216,8 @@ void tst_CommandSession::forkBombEnds()
     CommandProcess command;
     // A user of its own: the limit counts the user's processes on the whole
     // machine, and a window test's bombs run at the same time.
-    command.start("setpriv", { "--reuid=50001", "--regid=50001", "--clear-groups", "sh", "-c",
+    const QString user = QString::number(ProcessTable::freshUser());
+    command.start("setpriv", { "--reuid=" + user, "--regid=" + user, "--clear-groups", "sh", "-c",
                                leaderEnds ? bomb : bomb + "; sleep 1000" });
     QVERIFY(command.waitForStarted());
     const qint64 id = command.processId();

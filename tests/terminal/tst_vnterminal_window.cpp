@@ -575,8 +575,8 @@ void tst_VNTerminalWindow::forkersEnd_data()
 
     // As an ordinary user, whose processes a limit caps: the bomb forks again as
     // fast as its processes end. The limit counts the user's processes on the
-    // whole machine, so each screen size has a user of its own.
-    const QByteArray user = QByteArray::number(50000 + m_screen->size().width());
+    // whole machine, so the bomb has a user of its own.
+    const QByteArray user = QByteArray::number(ProcessTable::freshUser());
     const QByteArray bomb = "setpriv --reuid=" + user + " --regid=" + user + " --clear-groups "
                             "prlimit --nproc=300 sh -c 'b(){ b|b& }; b'";
     const QByteArray hopper = "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef,0.05); exit if fork}'";
