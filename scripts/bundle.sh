@@ -134,21 +134,38 @@ for binary in $(find "$dir" -type f -exec sh -c 'head -c4 "$1" | grep -q ELF' sh
 done
 
 # A file of the build machine belongs to the package that dpkg knows it by; with
-# /lib a link to /usr/lib, that may be under either name, or a link's target.
-owner() {
-    for path in "$1" "$(readlink -f "$1")"; do
+# /lib a link to /usr/lib, that may be under either name, or a link's target. Every
+# name of every file is asked in one run of dpkg, which reads its whole database
+# each time; the first name it knows gives the owner.
+while read -r file; do
+    for path in "$file" "$(readlink -f "$file")"; do
         for known in "$path" "${path#/usr}" "/usr$path"; do
-            if package=$(dpkg -S "$known" 2> /dev/null | sed -n '1s/[:,].*//p') && [ -n "$package" ]; then
-                echo "$package"
-                return
-            fi
+            printf '%s\t%s\n' "$file" "$known"
         done
     done
-    fail "no Debian package owns $1"
-}
+done < "$taken" > "$work/names"
+# dpkg fails for the names it does not know, which are most of them.
+cut -f2 "$work/names" | sort -u | tr '\n' '\0' | xargs -0 dpkg -S > "$work/known" 2> /dev/null || :
+# "package[:arch][, package...]: /path", or lines about diversions.
+awk -F '\t' '
+    NR == FNR {
+        at = index($0, ": /")
+        if (at && $0 !~ /^diversion /) {
+            package = substr($0, 1, at - 1); sub(/[:,].*/, "", package)
+            path = substr($0, at + 2)
+            if (!(path in owner)) owner[path] = package
+        }
+        next
+    }
+    { files[$1] = 1 }
+    !($1 in found) && ($2 in owner) { found[$1] = owner[$2]; print owner[$2] }
+    END {
+        for (file in files)
+            if (!(file in found)) { print "bundle: no Debian package owns " file > "/dev/stderr"; failed = 1 }
+        exit failed
+    }' "$work/known" "$work/names" > "$work/owners"
 mkdir -p "$dir/licenses/vorn"
 cp "$top/LICENSE" "$dir/licenses/vorn/LICENSE"
-while read -r file; do owner "$file"; done < "$taken" > "$work/owners"
 for package in $(sort -u "$work/owners"); do
     mkdir "$dir/licenses/$package"
     cp -L "/usr/share/doc/$package/copyright" "$dir/licenses/$package/copyright" ||

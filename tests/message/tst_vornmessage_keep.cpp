@@ -21,6 +21,8 @@ private slots:
 
 private:
     QProcessEnvironment environment(RemoteControl *remote, const QString &places) const;
+    static QImage turnPages(RemoteControl &remote, int count);
+    static QByteArray contents(const QString &path);
 
     QTemporaryDir dir;
     QString book;
@@ -46,24 +48,56 @@ QProcessEnvironment tst_VornMessageKeep::environment(RemoteControl *remote, cons
     return environment;
 }
 
+// Turns `count` pages from the first one shown: the picture then, or a null one.
+QImage tst_VornMessageKeep::turnPages(RemoteControl &remote, int count)
+{
+    QImage page = remote.waitForChange();
+    for (int i = 0; i < count && !page.isNull(); ++i) {
+        if (!remote.tap(QPoint(page.width() * 5 / 6, page.height() / 2)))
+            return QImage();
+        page = remote.waitForChange(page);
+    }
+    return page;
+}
+
+QByteArray tst_VornMessageKeep::contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 void tst_VornMessageKeep::killedAfterTurns()
 {
     const QString places = dir.filePath("state/places");
     RemoteControl remote(dir.path());
     QVERIFY(remote.open());
+    // The place three turns lead to, as a viewer closed there keeps it. On a slow
+    // machine a turn can take longer than the wait before a place is kept, so the
+    // file may hold an earlier page's place for a while.
+    QByteArray kept;
+    {
+        ProgramRun run(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
+        QVERIFY(run.start());
+        const QImage page = turnPages(remote, 3);
+        QVERIFY(!page.isNull());
+        ViewerBar bar;
+        QVERIFY(bar.measure());
+        QVERIFY(remote.tap(QPoint(page.width() / 2, page.height() / 2)));
+        QVERIFY(!remote.waitForChange(page).isNull());
+        QVERIFY(remote.tap(bar.closeButton));
+        QVERIFY(run.finish());
+        kept = contents(places);
+        QVERIFY(!kept.isEmpty());
+        QVERIFY(QFile::remove(places));
+    }
     QImage page;
     {
         ProgramRun run(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
         QVERIFY(run.start());
-        page = remote.waitForChange();
+        page = turnPages(remote, 3);
         QVERIFY(!page.isNull());
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY(remote.tap(QPoint(page.width() * 5 / 6, page.height() / 2)));
-            page = remote.waitForChange(page);
-            QVERIFY(!page.isNull());
-        }
         // Kept a moment after the last turn; then the power goes.
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(places), 10000 * ProgramRun::timeoutScale());
+        QTRY_COMPARE_WITH_TIMEOUT(contents(places), kept, 10000 * ProgramRun::timeoutScale());
         run.process().kill();
         QVERIFY(run.process().waitForFinished());
     }

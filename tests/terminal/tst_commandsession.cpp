@@ -168,8 +168,11 @@ void tst_CommandSession::hopperEnds()
     QFETCH(int, signalling);
     const QByteArrayList hopper = { "hopper" };
 
+    // It hops every 50 ms; under emulation, where a look at /proc takes longer than
+    // that, as many times slower as the emulation, or no look would find it.
+    const QString hop = QString::number(0.05 * ProgramRun::timeoutScale());
     CommandProcess command;
-    command.start("sh", { "-c", "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef,0.05); exit if fork}' &" });
+    command.start("sh", { "-c", "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef," + hop + "); exit if fork}' &" });
     QVERIFY(command.waitForStarted());
     CommandSession session(command.processId(), CommandSession::Signalling(signalling), command.takeKeeper());
     // Perl starts slowly under emulation and the sanitizers.
