@@ -170,20 +170,31 @@ void tst_CommandSession::hopperEnds()
 
     // It hops every 50 ms; under emulation, where a look at /proc takes longer than
     // that, as many times slower as the emulation, or no look would find it.
-    const QString hop = QString::number(0.05 * ProgramRun::timeoutScale());
+    const QString interval = QString::number(0.05 * ProgramRun::timeoutScale());
     CommandProcess command;
-    command.start("sh", { "-c", "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef," + hop + "); exit if fork}' &" });
+    command.start("sh", { "-c", "perl -e '$0=\"hopper\"; while(1){select(undef,undef,undef," + interval + "); exit if fork}' &" });
     QVERIFY(command.waitForStarted());
     CommandSession session(command.processId(), CommandSession::Signalling(signalling), command.takeKeeper());
     // Perl starts slowly under emulation and the sanitizers.
     const int timeout = 5000 * ProgramRun::timeoutScale();
     QTRY_COMPARE_WITH_TIMEOUT(command.state(), QProcess::NotRunning, timeout);
     session.leaderEnded();
-    // Between a fork and its parent's end there are two for a moment.
-    QTRY_VERIFY_WITH_TIMEOUT(!ProcessTable::withCommandLine(hopper).isEmpty(), timeout);
+    // A look can miss the hopper between a fork and its parent's end, so the first
+    // one seen, and its session, are kept.
+    qint64 first = 0;
+    qint64 id = -1;
+    const auto seenOne = [&] {
+        for (const qint64 pid : ProcessTable::withCommandLine(hopper)) {
+            if (first)
+                break;
+            id = ::getsid(pid_t(pid));
+            if (id > 0)
+                first = pid;
+        }
+        return first != 0;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(seenOne(), timeout);
     QVERIFY(session.update());
-    const qint64 first = ProcessTable::withCommandLine(hopper).value(0);
-    const qint64 id = ::getsid(pid_t(first));
     // Hopped a few times since the look.
     for (int hop = 0; hop < 3; ++hop) {
         const QList<qint64> before = ProcessTable::withCommandLine(hopper);
