@@ -13,6 +13,7 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -117,7 +118,12 @@ bool tst_VornFbTouch::runLine(DeviceScreen &finger, const PanelFile &panel, cons
         QTest::qWait(50);
     const QImage output = panel.waitForChange(typed);
     if (!QFile::exists(directory + "/" + name) || output.isNull()) {
-        qWarning("the line did not run");
+        // The line as typed and the panel now, for whoever reads the failure.
+        QDir().mkpath(TEST_OUTPUT_DIR);
+        const QString shown = QString(TEST_OUTPUT_DIR "/vornfb-touch-line-%1-%2.png").arg(panel.rotation());
+        typed.save(shown.arg("typed"));
+        panel.read().save(shown.arg("now"));
+        qWarning("the line did not run; the panel is in %s", qPrintable(shown.arg("*")));
         return false;
     }
     return tap(finger, panel, "pushButton") && !panel.waitForChange(output).isNull() && tap(finger, panel, "key:Exit");

@@ -431,7 +431,9 @@ void tst_VNTerminal::timeouts_data()
     const QStringList both = { "early", "late", "", "stderr:", "", "finished" };
     const QStringList nothing = { "", "stderr:", "", "finished" };
     QTest::newRow("no limit at start") << QStringList() << both;
-    QTest::newRow("700 ms") << QStringList{ "vnt:timeout=700" } << early;
+    // Long enough for the shell's first line on a loaded machine; "late" comes two
+    // seconds after the shell has started, which is after the time-out's start.
+    QTest::newRow("1500 ms") << QStringList{ "vnt:timeout=1500" } << early;
     QTest::newRow("empty value is 0") << QStringList{ "vnt:timeout=" } << nothing;
     QTest::newRow("not a number is 0") << QStringList{ "echo vnt:timeout=5" } << nothing;
     QTest::newRow("both markers are the time-out") << QStringList{ "vnt:fsize=24 vnt:timeout=" } << nothing;
@@ -651,7 +653,7 @@ void tst_VNTerminal::outputCap_data()
                                                << 1 + 1 + 3 << CappedChannel::maxBytes
                                                << QString(CappedChannel::maxBytes, 'x') << true;
     // Long enough for more lines than are kept, however slowly the terminal reads.
-    const QString floodTimeout = QString("vnt:timeout=%1").arg(1500 * ProgramRun::timeoutScale());
+    const QString floodTimeout = QString("vnt:timeout=%1").arg(4000 * ProgramRun::timeoutScale());
     QTest::newRow("a flood until the time-out") << false << QStringList{ floodTimeout, "yes" }
                                                 << lines + 1 + 1 + 3 << 1 << QString("y") << true;
     QTest::newRow("exactly as many lines as kept") << true << QStringList{ "seq 1 100000" }

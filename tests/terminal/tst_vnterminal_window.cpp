@@ -624,6 +624,9 @@ void tst_VNTerminalWindow::forkersEnd()
     QVERIFY(id > 1);
     // Forking, and later ending, hundreds of processes takes a loaded machine a while.
     const int timeout = 15000 * ProgramRun::timeoutScale();
+    // The job runs sleep once setsid has left the command's session; until then, a
+    // bomb that takes the processor can keep it there, where it ends with the rest.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::withCommandLine(stays).size(), 1, timeout);
     QTRY_VERIFY_WITH_TIMEOUT(ProcessTable::inSession(id).size() >= atLeast, timeout);
 
     QElapsedTimer clock;
