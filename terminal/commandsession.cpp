@@ -61,6 +61,7 @@ struct Stat
 {
     bool valid = false;
     bool zombie = false; // or on its way to be one
+    bool stopped = false;
     qint64 session = 0;
     quint64 start = 0;
 };
@@ -93,6 +94,7 @@ Stat statOf(qint64 pid)
     // freeing its memory can take seconds under a fork bomb.
     const quint64 exiting = 0x4;
     stat.zombie = state == 'Z' || state == 'X' || (fields.at(6).toULongLong() & exiting);
+    stat.stopped = state == 'T' || state == 't';
     stat.session = fields.at(3).toLongLong();
     stat.start = fields.at(19).toULongLong(&stat.valid);
     return stat;
@@ -128,7 +130,7 @@ CommandSession::CommandSession(qint64 id, Signalling signalling, CommandProcess:
     if (id < 2)
         return;
     if (keeper.pid > 1) {
-        this->keeper = Member {keeper.pid, 0, -1, false};
+        this->keeper = Member {keeper.pid, 0, -1, false, false};
         const Stat stat = statOf(keeper.pid);
         if (stat.valid && stat.session == id && !stat.zombie && stat.start <= knownUntil
                 && opened(&this->keeper))
@@ -167,7 +169,7 @@ void CommandSession::letKeeperGo()
         signal(keeper, SIGKILL);
     if (keeper.pidfd >= 0)
         ::close(keeper.pidfd);
-    keeper = Member {0, 0, -1, false};
+    keeper = Member {0, 0, -1, false, false};
     if (keeperLife >= 0)
         ::close(keeperLife);
     keeperLife = -1;
@@ -198,7 +200,7 @@ QList<CommandSession::Member> CommandSession::scan() const
             continue;
         const Stat stat = statOf(pid);
         if (stat.valid && stat.session == sessionId)
-            found << Member { pid, stat.start, -1, stat.zombie };
+            found << Member { pid, stat.start, -1, stat.zombie, stat.stopped };
     }
     return found;
 }
@@ -276,18 +278,32 @@ bool CommandSession::signal(const Member &member, int signal) const
 
 // A member that has been sent SIGKILL starts nothing more, yet under a fork bomb
 // a look at /proc may miss a child that its parent made just before the signal,
-// and that child lives on as an orphan. So every look kills whatever it finds
-// alive, and the session is over only once a look finds nothing in it but
-// processes that are dead or in their exit: those fork no more, whatever an
-// earlier look missed. While the
-// keeper holds the id, every process in the session is the command's.
+// and that child lives on as an orphan; once the process ids have wrapped around,
+// a child can also get a lower id than a look has reached while its parent ends
+// before the look gets to it. So the members are stopped first: a stopped process
+// neither forks nor ends, and the next look finds it for certain. Once a look finds
+// none running, every look kills whatever it finds alive, and the session is over
+// only once a look finds nothing in it but processes that are dead or in their
+// exit. While the keeper holds the id, every process in the session is the
+// command's.
 void CommandSession::end()
 {
     QElapsedTimer clock;
     clock.start();
     // A fork bomb is over within a few looks; the limit is for a machine so busy
-    // that the looks cannot keep up.
+    // that the looks cannot keep up, and for a process that cannot stop (one
+    // waiting in the kernel stops only when the wait is over).
     const int mostMs = 2000;
+    bool running = true;
+    while (running && clock.elapsed() < mostMs && update()) {
+        running = false;
+        for (const Member &member : qAsConst(members)) {
+            if (member.zombie)
+                continue;
+            running = running || !member.stopped;
+            signal(member, SIGSTOP);
+        }
+    }
     while (clock.elapsed() < mostMs && update()) {
         for (const Member &member : qAsConst(members)) {
             if (!member.zombie)

@@ -56,6 +56,7 @@ private:
         quint64 start;
         int pidfd;
         bool zombie;
+        bool stopped;
     };
 
     // One look at /proc: whether it found a member alive.
@@ -73,7 +74,7 @@ private:
     // command's: a process in it that started no later is the command's.
     quint64 knownUntil;
     QList<Member> members;
-    Member keeper {0, 0, -1, false};
+    Member keeper {0, 0, -1, false, false};
     int keeperLife = -1;
 };
 

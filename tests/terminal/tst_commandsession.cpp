@@ -240,7 +240,8 @@ void tst_CommandSession::forkBombEnds()
         QTRY_COMPARE(command.state(), QProcess::NotRunning);
         session.leaderEnded();
     }
-    QTRY_VERIFY(ProcessTable::inSession(id).size() > 50);
+    // Forking hundreds of processes takes a loaded machine a while.
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessTable::inSession(id).size() > 50, 15000 * ProgramRun::timeoutScale());
     QVERIFY(session.update());
 
     QElapsedTimer clock;
