@@ -76,8 +76,11 @@ bool dragFrom(XScreen *screen, const QPoint &from, int toY)
                                "sleep", "0.1", "mousedown", "1", "sleep", "0.2",
                                "mousemove", QString::number(from.x()), QString::number(toY),
                                "sleep", "0.2", "mouseup", "1", "sleep", "0.1",
-                               // Off the slider, which looks different under the pointer.
-                               "mousemove", QString::number(from.x() / 2), QString::number(toY)}, &ok);
+                               // Off the slider, which looks different under the pointer,
+                               // onto the text, which does not: below the groove lie the
+                               // buttons, and a button under the pointer is drawn lit once
+                               // it is next painted, which may or may not be soon.
+                               "mousemove", QString::number(from.x() / 2), QString::number(from.y())}, &ok);
     return ok;
 }
 

@@ -14,6 +14,7 @@
 // event and nothing that ticks.
 #include "processtable.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 #include "tappoints.h"
 #include "xscreen.h"
 
@@ -122,6 +123,10 @@ void tst_ProgramStartWindow::idle()
     QProcessEnvironment env = m_screen->environment();
     for (const QString &setting : environment)
         env.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    QTemporaryDir remoteDir;
+    RemoteControl remote(remoteDir.path());
+    QVERIFY(remote.open());
+    remote.addTo(&env);
     QTemporaryDir workDir;
     ProgramRun run(program, arguments, env);
     run.process().setWorkingDirectory(workDir.path());
@@ -133,7 +138,9 @@ void tst_ProgramStartWindow::idle()
     }
     if (!madeFile.isEmpty())
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(workDir.path() + "/" + madeFile), 10000);
-    QTest::qWait(settleTime);
+    // At rest: the command, if any, has ended and its page is drawn; the program
+    // waits in its main loop. A loaded machine can take seconds to get there.
+    QVERIFY(!remote.settled().isNull());
 
     const qint64 bareBefore = ProcessTable::contextSwitches(bare.pid());
     const qint64 before = ProcessTable::contextSwitches(run.pid());

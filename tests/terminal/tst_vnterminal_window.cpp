@@ -617,6 +617,8 @@ void tst_VNTerminalWindow::forkersEnd()
     QTRY_VERIFY(ScreenImage::alike(onScreen(keyboard), expected(keyboard)));
     tap(model<QPushButton>("pushButton_2"));
     enterLine("sh forkers");
+    QElapsedTimer running;
+    running.start();
     QFile told(m_workDir->filePath("session"));
     QTRY_VERIFY(told.exists());
     QVERIFY(told.open(QIODevice::ReadOnly));
@@ -634,9 +636,9 @@ void tst_VNTerminalWindow::forkersEnd()
         waitForStopKey(true);
         clock.start();
         tap(modelKey("Enter"));
-        // The page of a stopped command, which says after how long.
+        // The page of a stopped command, which says after how long it ran.
         const auto stoppedPage = [&] {
-            for (int seconds = 0; seconds <= 2; ++seconds) {
+            for (int seconds = 0; seconds <= running.elapsed() / 1000; ++seconds) {
                 if (showsOutputPage(QByteArray(), QByteArray(), true, QString("stopped after %1 s").arg(seconds)))
                     return true;
             }
