@@ -9,6 +9,7 @@
 #include "panelfile.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 #include "tapmeasure.h"
 
 #include <QtTest>
@@ -144,10 +145,18 @@ void tst_VornFbTouch::programs()
     QVERIFY(panel.create());
     DeviceScreen finger(panel.panelSize());
 
-    ProgramRun menu(VORNMENU_PATH, menuItems, environment(panel));
+    // A program takes taps once it has handled its start: TUIO's touches go to the
+    // focus window, which a loaded machine makes one a while after the first picture.
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    QProcessEnvironment env = environment(panel);
+    remote.addTo(&env);
+
+    ProgramRun menu(VORNMENU_PATH, menuItems, env);
     QVERIFY(menu.start());
     const QImage rows = panel.waitForPicture();
     QVERIFY(!rows.isNull());
+    QVERIFY(!remote.settled().isNull());
     QVERIFY(tap(finger, panel, "row:Power off"));
     QVERIFY(menu.finish());
     QCOMPARE(menu.standardOutput(), QByteArray("Power_off"));
@@ -155,19 +164,21 @@ void tst_VornFbTouch::programs()
     // A line in direct mode: the program and its arguments.
     const QString work = m_scratch.path() + QString("/work%1").arg(rotation);
     QVERIFY(QDir().mkpath(work));
-    ProgramRun terminal(VNTERMINAL_PATH, {}, environment(panel));
+    ProgramRun terminal(VNTERMINAL_PATH, {}, env);
     terminal.process().setWorkingDirectory(work);
     QVERIFY(terminal.start());
-    const QImage keyboard = panel.waitForChange(rows);
-    QVERIFY(!keyboard.isNull());
+    QVERIFY(!panel.waitForChange(rows).isNull());
+    QVERIFY(!remote.settled().isNull());
+    const QImage keyboard = panel.read();
     QVERIFY(runLine(finger, panel, keyboard, "x", work));
     QVERIFY(terminal.finish());
     QCOMPARE(terminal.exitCode(), 0);
 
-    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, environment(panel));
+    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, env);
     QVERIFY(viewer.start());
-    const QImage first = panel.waitForPicture();
-    QVERIFY(!first.isNull());
+    QVERIFY(!panel.waitForPicture().isNull());
+    QVERIFY(!remote.settled().isNull());
+    const QImage first = panel.read();
     QVERIFY(tap(finger, panel, "right"));
     const QImage second = panel.waitForChange(first);
     QVERIFY(!second.isNull());
