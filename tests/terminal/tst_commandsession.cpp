@@ -240,8 +240,11 @@ void tst_CommandSession::forkBombEnds()
         QTRY_COMPARE(command.state(), QProcess::NotRunning);
         session.leaderEnded();
     }
-    // Forking hundreds of processes takes a loaded machine a while.
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessTable::inSession(id).size() > 50, 15000 * ProgramRun::timeoutScale());
+    // Forking hundreds of processes takes a loaded machine a while; they come and
+    // go, so once as many were seen, it has forked.
+    bool forked = false;
+    QTRY_VERIFY_WITH_TIMEOUT(forked = forked || ProcessTable::inSession(id).size() > 50,
+                             15000 * ProgramRun::timeoutScale());
     QVERIFY(session.update());
 
     QElapsedTimer clock;

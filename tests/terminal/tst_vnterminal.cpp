@@ -795,7 +795,8 @@ void tst_VNTerminal::groupSignals()
     QCOMPARE(paragraphs(view()), expected);
     QVERIFY(view()->isVisible());
     QCOMPARE(historyRows(), QStringList{ line });
-    QCOMPARE(ProcessTable::withCommandLine({ "sleep", "1000.21" }), QList<qint64>());
+    // A job the signal reached may still be on its way out on a busy machine.
+    QTRY_COMPARE(ProcessTable::withCommandLine({ "sleep", "1000.21" }), QList<qint64>());
 
     tapKeys("keyboard");
     enterLine("echo again");

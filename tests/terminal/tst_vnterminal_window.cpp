@@ -629,7 +629,9 @@ void tst_VNTerminalWindow::forkersEnd()
     // The job runs sleep once setsid has left the command's session; until then, a
     // bomb that takes the processor can keep it there, where it ends with the rest.
     QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::withCommandLine(stays).size(), 1, timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(ProcessTable::inSession(id).size() >= atLeast, timeout);
+    // A bomb's processes come and go: once as many were seen, it has forked.
+    bool forked = false;
+    QTRY_VERIFY_WITH_TIMEOUT(forked = forked || ProcessTable::inSession(id).size() >= atLeast, timeout);
 
     QElapsedTimer clock;
     if (tapStop) {
