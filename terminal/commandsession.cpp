@@ -294,8 +294,9 @@ void CommandSession::end()
     // that the looks cannot keep up, and for a process that cannot stop (one
     // waiting in the kernel stops only when the wait is over).
     const int mostMs = 2000;
+    // Half the time for stopping, so that what was found is always killed.
     bool running = true;
-    while (running && clock.elapsed() < mostMs && update()) {
+    while (running && clock.elapsed() < mostMs / 2 && update()) {
         running = false;
         for (const Member &member : qAsConst(members)) {
             if (member.zombie)
@@ -304,12 +305,12 @@ void CommandSession::end()
             signal(member, SIGSTOP);
         }
     }
-    while (clock.elapsed() < mostMs && update()) {
+    do {
         for (const Member &member : qAsConst(members)) {
             if (!member.zombie)
                 signal(member, SIGKILL);
         }
-    }
+    } while (clock.elapsed() < mostMs && update());
     clear();
     letKeeperGo();
 }
