@@ -282,10 +282,10 @@ bool CommandSession::signal(const Member &member, int signal) const
 // a child can also get a lower id than a look has reached while its parent ends
 // before the look gets to it. So the members are stopped first: a stopped process
 // neither forks nor ends, and the next look finds it for certain. Once a look finds
-// none running, every look kills whatever it finds alive, and the session is over
-// only once a look finds nothing in it but processes that are dead or in their
-// exit. While the keeper holds the id, every process in the session is the
-// command's.
+// none running, or after a few looks, every look kills whatever it finds alive,
+// and the session is over only once a look finds nothing in it but processes that
+// are dead or in their exit. While the keeper holds the id, every process in the
+// session is the command's.
 void CommandSession::end()
 {
     QElapsedTimer clock;
@@ -294,9 +294,13 @@ void CommandSession::end()
     // that the looks cannot keep up, and for a process that cannot stop (one
     // waiting in the kernel stops only when the wait is over).
     const int mostMs = 2000;
-    // Half the time for stopping, so that what was found is always killed.
+    // A stop takes effect when the process next runs, which on a busy machine can
+    // be a while; a process that has one pending cannot finish a fork either. So a
+    // few looks stop what they find, then the kill starts, stopped or not, and what
+    // was found is always killed.
+    const int stopLooks = 3;
     bool running = true;
-    while (running && clock.elapsed() < mostMs / 2 && update()) {
+    for (int round = 0; running && round < stopLooks && update(); ++round) {
         running = false;
         for (const Member &member : qAsConst(members)) {
             if (member.zombie)
