@@ -626,12 +626,12 @@ void tst_VNTerminalWindow::forkersEnd()
     QVERIFY(id > 1);
     // Forking, and later ending, hundreds of processes takes a loaded machine a while.
     const int timeout = 15000 * ProgramRun::timeoutScale();
-    // The job runs sleep once setsid has left the command's session; until then, a
-    // bomb that takes the processor can keep it there, where it ends with the rest.
-    QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::withCommandLine(stays).size(), 1, timeout);
     // A bomb's processes come and go: once as many were seen, it has forked.
     bool forked = false;
     QTRY_VERIFY_WITH_TIMEOUT(forked = forked || ProcessTable::inSession(id).size() >= atLeast, timeout);
+    // The job runs sleep once setsid has left the command's session; until then, a
+    // bomb that takes the processor can keep it there, where it ends with the rest.
+    QTRY_COMPARE_WITH_TIMEOUT(ProcessTable::withCommandLine(stays).size(), 1, timeout);
 
     QElapsedTimer clock;
     if (tapStop) {
