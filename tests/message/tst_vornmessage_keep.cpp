@@ -22,6 +22,7 @@ private slots:
 private:
     QProcessEnvironment environment(RemoteControl *remote, const QString &places) const;
     static QImage turnPages(RemoteControl &remote, int count);
+    static bool closeViewer(RemoteControl &remote, const QImage &shown);
     static QByteArray contents(const QString &path);
 
     QTemporaryDir dir;
@@ -60,6 +61,14 @@ QImage tst_VornMessageKeep::turnPages(RemoteControl &remote, int count)
     return page;
 }
 
+// Shows the bar over the page `shown` and taps its close button.
+bool tst_VornMessageKeep::closeViewer(RemoteControl &remote, const QImage &shown)
+{
+    ViewerBar bar;
+    return bar.measure() && remote.tap(QPoint(shown.width() / 2, shown.height() / 2))
+            && !remote.waitForChange(shown).isNull() && remote.tap(bar.closeButton);
+}
+
 QByteArray tst_VornMessageKeep::contents(const QString &path)
 {
     QFile file(path);
@@ -80,11 +89,7 @@ void tst_VornMessageKeep::killedAfterTurns()
         QVERIFY(run.start());
         const QImage page = turnPages(remote, 3);
         QVERIFY(!page.isNull());
-        ViewerBar bar;
-        QVERIFY(bar.measure());
-        QVERIFY(remote.tap(QPoint(page.width() / 2, page.height() / 2)));
-        QVERIFY(!remote.waitForChange(page).isNull());
-        QVERIFY(remote.tap(bar.closeButton));
+        QVERIFY(closeViewer(remote, page));
         QVERIFY(run.finish());
         kept = contents(places);
         QVERIFY(!kept.isEmpty());
@@ -116,17 +121,10 @@ void tst_VornMessageKeep::placesFileIsADirectory()
     QVERIFY(remote.open());
     ProgramRun run(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
     QVERIFY(run.start());
-    const QImage page = remote.waitForChange();
-    QVERIFY(!page.isNull());
-    QVERIFY(remote.tap(QPoint(page.width() * 5 / 6, page.height() / 2)));
-    const QImage turned = remote.waitForChange(page);
+    const QImage turned = turnPages(remote, 1);
     QVERIFY(!turned.isNull());
     // Closed: the place is kept, or not, once more.
-    ViewerBar bar;
-    QVERIFY(bar.measure());
-    QVERIFY(remote.tap(QPoint(page.width() / 2, page.height() / 2)));
-    QVERIFY(!remote.waitForChange(turned).isNull());
-    QVERIFY(remote.tap(bar.closeButton));
+    QVERIFY(closeViewer(remote, turned));
     QVERIFY(run.finish());
     QCOMPARE(run.exitCode(), 0);
     // The viewer's own lines; the offscreen platform and the toolkit add theirs.
