@@ -232,6 +232,11 @@ void tst_VornFbTouch::startLoop()
     environment.insert("vornPowerOff", powerOff);
     // The reader's place is kept here, not in the home of the machine.
     environment.insert("XDG_STATE_HOME", m_scratch.path() + "/state");
+    // The loop's programs are driven only by touch; the remote control tells when each
+    // has handled its start, as a touch before that may miss the window that takes it.
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    remote.addTo(&environment);
     ProgramRun loop("sh", {appDir + "/start.sh"}, environment);
     loop.process().setProcessChannelMode(QProcess::ForwardedErrorChannel);
     loop.process().setWorkingDirectory(appDir);
@@ -240,22 +245,26 @@ void tst_VornFbTouch::startLoop()
     QVERIFY(program > 0);
     const QImage menu = panel.waitForPicture();
     QVERIFY(!menu.isNull());
+    QVERIFY(!remote.settled().isNull());
     QVERIFY(tap(finger, panel, "row:Terminal"));
 
     program = waitForProgram(loop.pid(), "vnterminal", appDir, program);
     QVERIFY(program > 0);
-    const QImage keyboard = panel.waitForChange(menu);
-    QVERIFY(!keyboard.isNull());
+    QVERIFY(!panel.waitForChange(menu).isNull());
+    QVERIFY(!remote.settled().isNull());
+    const QImage keyboard = panel.read();
     QVERIFY(runLine(finger, panel, keyboard, "y", appDir));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
     QVERIFY(showsAgain(panel, menu));
+    QVERIFY(!remote.settled().isNull());
     QVERIFY(tap(finger, panel, "row:Reading"));
     program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
     QVERIFY(program > 0);
-    const QImage first = panel.waitForChange(menu);
-    QVERIFY(!first.isNull());
+    QVERIFY(!panel.waitForChange(menu).isNull());
+    QVERIFY(!remote.settled().isNull());
+    const QImage first = panel.read();
     QVERIFY(tap(finger, panel, "right"));
     const QImage turned = panel.waitForChange(first);
     QVERIFY(!turned.isNull());
@@ -266,6 +275,7 @@ void tst_VornFbTouch::startLoop()
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
     QVERIFY(showsAgain(panel, menu));
+    QVERIFY(!remote.settled().isNull());
     QVERIFY(tap(finger, panel, "row:Power off"));
     QVERIFY(loop.finish(15000));
     QCOMPARE(loop.standardOutput(), QByteArray("Terminal\nReading\nPower_off\n"));
