@@ -5,6 +5,7 @@
 #include "devicescreen.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 #include "tapmeasure.h"
 #include "tappoints.h"
 #include "taptyping.h"
@@ -31,9 +32,13 @@ private:
     bool measure(const QString &tool, const QStringList &arguments = {});
     void saveScreen(const QImage &picture, const QString &name) const;
     static bool writeFile(const QString &path, const QByteArray &bytes);
+    // The screen's environment with the remote control, which tells when a program
+    // has handled its start: a touch before that may miss the window that takes it.
+    QProcessEnvironment environment() const;
 
     DeviceScreen m_screen;
     QTemporaryDir m_scratch;
+    RemoteControl m_remote{m_scratch.path()};
     TapTyping m_taps{m_screen};
 };
 
@@ -52,6 +57,7 @@ static QByteArray readingText()
 void tst_TouchScreen::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
+    QVERIFY(m_remote.open());
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     QVERIFY(measure(TAPPOINTS_MENU, menuItems));
     QVERIFY(measure(TAPPOINTS_TERMINAL));
@@ -70,6 +76,13 @@ bool tst_TouchScreen::measure(const QString &tool, const QStringList &arguments)
 void tst_TouchScreen::saveScreen(const QImage &picture, const QString &name) const
 {
     picture.save(TEST_OUTPUT_DIR "/touchscreen-" + name + ".png");
+}
+
+QProcessEnvironment tst_TouchScreen::environment() const
+{
+    QProcessEnvironment environment = m_screen.environment();
+    m_remote.addTo(&environment);
+    return environment;
 }
 
 bool tst_TouchScreen::writeFile(const QString &path, const QByteArray &bytes)
@@ -92,11 +105,12 @@ void tst_TouchScreen::menuRow()
     QFETCH(QString, row);
     QFETCH(QByteArray, record);
 
-    ProgramRun menu(VORNMENU_PATH, menuItems, m_screen.environment());
+    ProgramRun menu(VORNMENU_PATH, menuItems, environment());
     QVERIFY(menu.start());
     const QImage shown = m_screen.waitForPicture();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.size(), m_screen.size());
+    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap(row));
     QVERIFY(menu.finish());
     QCOMPARE(menu.standardOutput(), record);
@@ -109,12 +123,13 @@ void tst_TouchScreen::terminalLine()
     const QString appDir = m_scratch.path() + "/terminal";
     QVERIFY(QDir().mkpath(appDir));
     QVERIFY(QFile::copy(VNTERMINAL_PATH, appDir + "/vnterminal"));
-    ProgramRun terminal(appDir + "/vnterminal", {}, m_screen.environment());
+    ProgramRun terminal(appDir + "/vnterminal", {}, environment());
     terminal.process().setWorkingDirectory(appDir);
     QVERIFY(terminal.start());
     const QImage keyboard = m_screen.waitForPicture();
     QVERIFY(!keyboard.isNull());
     saveScreen(keyboard, "terminal-keyboard");
+    QVERIFY(!m_remote.settled().isNull());
 
     QVERIFY(m_taps.tap("pushButton_2"));
     const QImage fileMode = m_screen.waitForChange(keyboard);
@@ -144,10 +159,11 @@ void tst_TouchScreen::viewer()
 {
     const QString reading = m_scratch.path() + "/reading.txt";
     QVERIFY(writeFile(reading, readingText()));
-    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", reading}, m_screen.environment());
+    ProgramRun viewer(VORNMESSAGE_PATH, {"-f", reading}, environment());
     QVERIFY(viewer.start());
     const QImage first = m_screen.waitForPicture();
     QVERIFY(!first.isNull());
+    QVERIFY(!m_remote.settled().isNull());
 
     // Two pages on and back again, a finger tapping each side twice.
     QVERIFY(m_taps.tap("right"));
@@ -191,7 +207,7 @@ void tst_TouchScreen::startLoop()
     QVERIFY(writeFile(powerOff, "#!/bin/sh\necho called >> \"$0.calls\"\n"));
     QVERIFY(QFile::setPermissions(powerOff, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 
-    QProcessEnvironment environment = m_screen.environment();
+    QProcessEnvironment environment = this->environment();
     environment.remove("vornmenuSleepAfter");
     environment.insert("vornPowerOff", powerOff);
     // The reader's place is kept here, not in the home of the machine.
@@ -208,6 +224,7 @@ void tst_TouchScreen::startLoop()
     const QImage menu = m_screen.waitForPicture();
     QVERIFY(!menu.isNull());
     saveScreen(menu, "loop-menu");
+    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap("row:Terminal"));
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\n"), 10000);
 
@@ -215,6 +232,7 @@ void tst_TouchScreen::startLoop()
     QVERIFY(program > 0);
     const QImage keyboard = m_screen.waitForPicture();
     QVERIFY(!keyboard.isNull());
+    QVERIFY(!m_remote.settled().isNull());
     const QImage typed = m_taps.typeKeys({"u", "n", "a", "m", "e", " ", "-", "a"}, keyboard);
     QVERIFY(!typed.isNull());
     const QImage output = m_taps.enter(program, typed);
@@ -227,6 +245,7 @@ void tst_TouchScreen::startLoop()
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
     QCOMPARE(m_screen.waitForPicture(), menu);
+    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap("row:Reading"));
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\nReading\n"), 10000);
 
@@ -236,6 +255,7 @@ void tst_TouchScreen::startLoop()
              QByteArrayList({"-f", (appDir + "/reading.txt").toLocal8Bit()}));
     const QImage first = m_screen.waitForPicture();
     QVERIFY(!first.isNull());
+    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap("right"));
     const QImage turned = m_screen.waitForChange(first);
     QVERIFY(!turned.isNull());
@@ -247,6 +267,7 @@ void tst_TouchScreen::startLoop()
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
     QCOMPARE(m_screen.waitForPicture(), menu);
+    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap("row:Power off"));
     QVERIFY(loop.finish(15000));
     QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Terminal\nReading\nPower_off\n"));
