@@ -253,7 +253,6 @@ void tst_Package::extractedProgramsStart_data()
 void tst_Package::extractedProgramsStart()
 {
     QFETCH(QString, program);
-#if QT_VERSION_MAJOR == 5
     QTemporaryDir remoteDir;
     RemoteControl remote(remoteDir.path());
     QVERIFY(remote.open());
@@ -263,14 +262,6 @@ void tst_Package::extractedProgramsStart()
     QVERIFY(run.start());
     const bool drawn = !remote.settled().isNull();
     QVERIFY2(drawn && run.isRunning(), run.process().readAllStandardError().constData());
-#else
-    // The package is built on Qt 5, which the remote control of a Qt 6 build cannot
-    // be loaded into: up and still running a while later is what can be told.
-    ProgramRun run(m_root + appDir + "/" + program, {}, ProgramRun::offscreenEnvironment());
-    QVERIFY(run.start());
-    QTest::qWait(1500);
-    QVERIFY2(run.isRunning(), run.process().readAllStandardError().constData());
-#endif
 }
 
 QByteArray tst_Package::output(const QString &program, const QStringList &arguments)
