@@ -1,8 +1,6 @@
 #include "shownicons.h"
 
-#include <QBuffer>
 #include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
 
 #include <cstring>
@@ -16,14 +14,8 @@ QImage ShownIcons::find(const QString &path, const QSize &size)
         const File &file = files[i];
         if (file.width == size.width() && file.height == size.height()
                 && std::strcmp(file.name, name.constData()) == 0)
-        {
-            QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(file.data), int(file.size));
-            QBuffer buffer(&bytes);
-            // As RowIcon::read: naming the format spares asking every image plugin.
-            QImageReader reader(&buffer, "png");
-            reader.setAutoDetectImageFormat(false);
-            return reader.read();
-        }
+            return QImage(file.pixels, file.width, file.height, file.width * 4,
+                          QImage::Format_RGBA8888_Premultiplied);
     }
     return QImage();
 }
