@@ -245,6 +245,9 @@ def step_start(screen, work):
     print("time to the first picture, our programs and the bare window (each with the library the "
           "tests preload, which says when), medians of the same runs")
     print("%-22s %7s %6s %6s" % ("program", "picture", "x bare", "x GL"))
+    # A run without a picture (none was drawn, or it was not said) is left out.
+    for table in pictures.values():
+        table[:] = [value for value in table if value == value] or [float("nan")]
     for v in available:
         if v.ours:
             value = med(pictures, v)

@@ -117,7 +117,9 @@ void listen()
 }
 
 // A widget window draws its picture while it handles its expose event, so the
-// moment that handling ends is the one the screen can show it.
+// moment that handling ends is the one the screen can show it. The filter hands
+// the event on itself to learn that moment at once: a tap that follows can end
+// the program before anything posted then would run.
 class FirstPicture : public QObject
 {
 public:
@@ -125,12 +127,14 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Expose && watched->isWindowType()
-                && static_cast<QWindow *>(watched)->isExposed()) {
-            QCoreApplication::instance()->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] { write(); });
-        }
-        return false;
+        if (event->type() != QEvent::Expose || !watched->isWindowType()
+                || !static_cast<QWindow *>(watched)->isExposed())
+            return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        watched->event(event);
+        write();
+        deleteLater();
+        return true;
     }
 
 private:
@@ -142,7 +146,6 @@ private:
             std::fprintf(file, "%ld.%09ld\n", long(now.tv_sec), long(now.tv_nsec));
             std::fclose(file);
         }
-        deleteLater();
     }
 
     QByteArray m_path;
