@@ -1,5 +1,7 @@
 #include "rowicon.h"
 
+#include "shownicons.h"
+
 #include <QImageReader>
 #include <QPainter>
 
@@ -37,9 +39,15 @@ QSize RowIcon::actualSize(const QSize &size, QIcon::Mode, QIcon::State)
 QPixmap RowIcon::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
 {
     if (m_shown.isNull() || size != m_shownSize || mode != m_shownMode || state != m_shownState) {
-        if (m_whole.isNull())
-            m_whole.addPixmap(QPixmap::fromImage(read(m_path)));
-        m_shown = m_whole.pixmap(size, mode, state);
+        // At the size rows have by default the picture was scaled when it was committed.
+        const QImage shown = mode == QIcon::Normal && state == QIcon::Off ? ShownIcons::find(m_path, size) : QImage();
+        if (!shown.isNull()) {
+            m_shown = QPixmap::fromImage(shown);
+        } else {
+            if (m_whole.isNull())
+                m_whole.addPixmap(QPixmap::fromImage(read(m_path)));
+            m_shown = m_whole.pixmap(size, mode, state);
+        }
         m_shownSize = size;
         m_shownMode = mode;
         m_shownState = state;

@@ -5,6 +5,7 @@
 #include "recordoutput.h"
 #include "rowicon.h"
 #include "screencapture.h"
+#include "shownicons.h"
 #include "textguard.h"
 
 #include <QAction>
@@ -63,10 +64,11 @@ VornMenu::VornMenu(QWidget *parent)
         { ui->PushButton_scrolltobottom, ":/skipdownward.png" },
     };
     for (const auto &paging : pagingButtons) {
-        const QPixmap picture = QPixmap::fromImage(RowIcon::read(paging.icon))
-                                        .scaled(iconSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QImage picture = ShownIcons::find(paging.icon, iconSize);
+        if (picture.isNull())
+            picture = ShownIcons::pagingPicture(RowIcon::read(paging.icon), iconSize);
         paging.button->setIconSize(iconSize);
-        paging.button->setIcon(QIcon(picture));
+        paging.button->setIcon(QIcon(QPixmap::fromImage(picture)));
     }
 
     QMenu *options = ui->menuBar->addMenu("Options");

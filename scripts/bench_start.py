@@ -4,7 +4,8 @@ dialogs, each on a private X screen of the device's size (600x800) with a window
 manager:
 
   start    time from start until the program answers a tap (or a key) with its
-           content, and its peak resident memory; interleaved runs, medians
+           content, and its peak resident memory; for the Qt programs also the
+           time to their first picture; interleaved runs, medians
   idle     wakeups (context switches of all threads) from 35 s to 65 s after start
   instr    instructions from start to answer (callgrind, offscreen)
   rows     a menu of 100,000 rows with and without icons, start to answer
@@ -111,9 +112,11 @@ class Screen:
 
 
 class Variant:
-    def __init__(self, name, argv, env=None, tap=None, keys=False, cwd=None):
+    def __init__(self, name, argv, env=None, tap=None, keys=False, cwd=None, ours=False):
         self.name, self.argv, self.extra_env, self.tap, self.keys = name, argv, env or {}, tap, keys
         self.cwd = cwd
+        # Ours (the programs and the bare window) say when they drew their first picture.
+        self.ours = ours
 
 
 def variants(screen, work):
@@ -124,13 +127,14 @@ def variants(screen, work):
     # The bare list's first row lies at its top edge.
     bare_row = (SIZE[0] // 2, 10)
     return [
-        Variant("bare Qt window, no GL", bare, {"QT_XCB_GL_INTEGRATION": "none"}, bare_row),
-        Variant("bare Qt window, GL", bare, {}, bare_row),
-        Variant("vornmenu", [binary("menu", "vornmenu")] + MENU_ARGS, {}, menu["row:Reading"]),
-        Variant("vnterminal", [binary("terminal", "vnterminal")], {}, terminal["key:Exit"], cwd=work),
+        Variant("bare Qt window, no GL", bare, {"QT_XCB_GL_INTEGRATION": "none"}, bare_row, ours=True),
+        Variant("bare Qt window, GL", bare, {}, bare_row, ours=True),
+        Variant("vornmenu", [binary("menu", "vornmenu")] + MENU_ARGS, {}, menu["row:Reading"], ours=True),
+        Variant("vnterminal", [binary("terminal", "vnterminal")], {}, terminal["key:Exit"], cwd=work,
+                ours=True),
         # The first tap shows the bar, the next one lands on its close button.
         Variant("vornmessage", [binary("message", "vornmessage"), "A", "short", "message"], {},
-                viewer["pushButtonClose"]),
+                viewer["pushButtonClose"], ours=True),
         Variant("yad --list", ["yad", "--list", "--column=Item"] + PEER_ROWS, keys=True),
         Variant("zenity --list", ["zenity", "--list", "--column=Item"] + PEER_ROWS, keys=True),
         Variant("kdialog --menu", ["kdialog", "--menu", "Choose", "1", PEER_ROWS[0], "2", PEER_ROWS[1],
@@ -150,13 +154,28 @@ def tapper(screen, variant, delay_ms):
                             stderr=subprocess.DEVNULL)
 
 
+def preload_library():
+    library = binary("tests", "support", "libvornremotecontrol.so")
+    if not os.path.exists(library):
+        sys.exit("bench: %s is not built" % library)
+    return library
+
+
 def answer_run(screen, variant, prefix=(), delay_ms=3, timeout=600):
-    """Seconds from start to the answer, peak resident KiB, the answer, and the
+    """Seconds from start to the answer, peak resident KiB, the answer, the
     processor seconds the program used (which the other programs on a busy
-    machine disturb much less than the time)."""
+    machine disturb much less than the time), and for our own programs the seconds
+    from start to the first picture (the library the tests preload says when)."""
     out = tempfile.TemporaryFile()
+    extra = dict(variant.extra_env)
+    picture = None
+    if variant.ours:
+        picture = tempfile.NamedTemporaryFile(delete=False)
+        picture.close()
+        extra["VORN_FIRST_PICTURE"] = picture.name
+        extra["LD_PRELOAD"] = ":".join(p for p in (os.environ.get("LD_PRELOAD"), preload_library()) if p)
     start = time.monotonic()
-    child = subprocess.Popen(list(prefix) + variant.argv, env=screen.env(variant.extra_env),
+    child = subprocess.Popen(list(prefix) + variant.argv, env=screen.env(extra),
                              stdout=out, stderr=subprocess.DEVNULL, cwd=variant.cwd)
     taps = tapper(screen, variant, delay_ms)
     deadline = start + timeout
@@ -176,7 +195,14 @@ def answer_run(screen, variant, prefix=(), delay_ms=3, timeout=600):
     taps.kill()
     taps.wait()
     out.seek(0)
-    return status[0], status[1], out.read(), status[2]
+    first = float("nan")
+    if picture:
+        with open(picture.name) as moment:
+            text = moment.read().strip()
+        os.unlink(picture.name)
+        if text:
+            first = float(text) - start
+    return status[0], status[1], out.read(), status[2], first
 
 
 def ratio(value, base):
@@ -189,13 +215,15 @@ def step_start(screen, work):
     times = {v.name: [] for v in available}
     cpu = {v.name: [] for v in available}
     memory = {v.name: [] for v in available}
+    pictures = {v.name: [] for v in available}
     answers = {}
     for round_ in range(ROUNDS):
         # A different order every round, so that no program always follows the same one.
         shift = round_ % len(available)
         for v in available[shift:] + available[:shift]:
-            seconds, rss, answer, used = answer_run(screen, v)
+            seconds, rss, answer, used, first = answer_run(screen, v)
             times[v.name].append(seconds)
+            pictures[v.name].append(first)
             cpu[v.name].append(used)
             memory[v.name].append(rss)
             answers[v.name] = answer
@@ -214,12 +242,27 @@ def step_start(screen, work):
             row += [value * scale, ratio(value, med(table, bare)), ratio(value, med(table, bare_gl))]
         row.append(answers[v.name][:16].decode("latin-1"))
         print("%-22s %7.3f %6.2f %6.2f  %7.3f %6.2f %6.2f  %6.1f %6.2f %6.2f  %r" % tuple(row))
-    print("goals: vornmenu, vnterminal and vornmessage to their answer within 1.10 x the bare window "
-          "without GL; memory within 1.10 x")
+    print("time to the first picture, our programs and the bare window (each with the library the "
+          "tests preload, which says when), medians of the same runs")
+    print("%-22s %7s %6s %6s" % ("program", "picture", "x bare", "x GL"))
+    # A run without a picture (none was drawn, or it was not said) is left out.
+    for table in pictures.values():
+        table[:] = [value for value in table if value == value] or [float("nan")]
+    for v in available:
+        if v.ours:
+            value = med(pictures, v)
+            print("%-22s %7.3f %6.2f %6.2f" % (v.name, value, ratio(value, med(pictures, bare)),
+                                              ratio(value, med(pictures, bare_gl))))
+    print("goals: vornmenu and vnterminal to their first picture within 1.10 x the bare window without GL; "
+          "to their answer, vornmessage too, within 1.10 x; memory within 1.10 x")
     for v in available:
         if v.name.startswith(("vorn", "vnterminal")):
             r = ratio(med(times, v), med(times, bare))
-            print("  %-12s %.2f x the bare window: %s" % (v.name, r, "met" if r <= 1.10 else "MISSED"))
+            line = "  %-12s answer %.2f x the bare window: %s" % (v.name, r, "met" if r <= 1.10 else "MISSED")
+            if v.name in ("vornmenu", "vnterminal"):
+                p = ratio(med(pictures, v), med(pictures, bare))
+                line += "; first picture %.2f x: %s" % (p, "met" if p <= 1.10 else "MISSED")
+            print(line)
 
 
 def context_switches(pid):
@@ -371,9 +414,10 @@ def step_instr(screen, work):
     print("%-24s %14s %8s" % ("program", "instructions", "x bare"))
     for name, argv, tap in cases:
         print("%-24s %14d %8.2f" % (name, counts[name], ratio(counts[name], base)))
-    r = ratio(counts["vornmenu"], base)
-    print("goal: vornmenu within 1.20 x the bare list with the same rows: %.2f x, %s"
-          % (r, "met" if r <= 1.20 else "MISSED"))
+    for name in ("vornmenu", "vnterminal"):
+        r = ratio(counts[name], base)
+        print("goal: %s within 1.20 x the bare list with the same rows: %.2f x, %s"
+              % (name, r, "met" if r <= 1.20 else "MISSED"))
 
 
 def step_rows(screen, work):
@@ -396,7 +440,7 @@ def step_rows(screen, work):
     for round_ in range(min(ROUNDS, max(3, ROUNDS // 3))):
         order = cases if round_ % 2 == 0 else cases[::-1]
         for c in order:
-            seconds, rss, answer, used = answer_run(screen, c, delay_ms=5)
+            seconds, rss, answer, used, _ = answer_run(screen, c, delay_ms=5)
             times[c.name].append(seconds)
             memory[c.name].append(rss)
             answers[c.name] = answer

@@ -3,7 +3,9 @@
 # compiled into it: menu/icons/NAME.svg -> NAME.png, 128x128 RGBA, stored with
 # unfiltered rows, which the chooser decodes faster (scripts/png-unfiltered.py).
 # Run it after changing a source and commit both; tst_iconset checks that they
-# still match.
+# still match. Then make the pictures at the sizes the chooser shows them by
+# default again, with build/tools/shown-icons menu/icons/shown, and commit those
+# too; tst_rowicon checks them.
 #
 #   scripts/render-icons.sh [output directory, default menu/icons]
 set -eu

@@ -107,6 +107,33 @@ void KeyFitting::shrinkFontToFit(const QWidget *key, QFont &font, const QStringL
         font.setPixelSize(qMax(least, above));
         return;
     }
+    // Every size measured costs the toolkit a font of its own. Ink grows in
+    // proportion to the size, give or take a pixel, so the size at which the ink
+    // measured now would just fill the room is measured first, and then its
+    // neighbour on the side still open: where the guess is right, that settles it
+    // in two. Either measurement narrows the range as a halving step would, so the
+    // halving that follows ends at the size it would have ended at anyway.
+    double scale = 1.0;
+    for (const QString &label : labels) {
+        QFont sized(font);
+        sized.setPixelSize(above);
+        const QRect ink = labelInk(key, sized, label);
+        if (ink.width() > 0 && ink.height() > 0)
+            scale = qMin(scale, qMin(double(room.width()) / ink.width(), double(room.height()) / ink.height()));
+    }
+    const auto narrow = [&](int size) {
+        if (fits(size))
+            below = size;
+        else
+            above = size;
+    };
+    const int guess = int(above * scale);
+    if (guess > below && guess < above) {
+        narrow(guess);
+        const int neighbour = below == guess ? guess + 1 : guess - 1;
+        if (neighbour > below && neighbour < above)
+            narrow(neighbour);
+    }
     while (above - below > 1) {
         const int middle = below + (above - below) / 2;
         if (fits(middle))

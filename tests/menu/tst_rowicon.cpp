@@ -1,8 +1,10 @@
 // A row's icon, read when first shown, looks at every size and in every mode as an
 // icon made from the whole picture, and needs the same room.
 #include "rowicon.h"
+#include "shownicons.h"
 
 #include <QApplication>
+#include <QDirIterator>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -16,6 +18,8 @@ private slots:
     void asWholePicture_data();
     void asWholePicture();
     void notAPicture();
+    void shownAsScaled_data();
+    void shownAsScaled();
 };
 
 namespace {
@@ -75,6 +79,36 @@ void tst_RowIcon::notAPicture()
     text.close();
     QVERIFY(RowIcon::fromFile(text.fileName()).isNull());
     QVERIFY(RowIcon::fromFile(scratch.filePath("missing.png")).isNull());
+}
+
+// Every icon of the set, committed at the sizes it is shown by default, is the
+// picture that scaling the whole one makes: a row's and a paging button's.
+void tst_RowIcon::shownAsScaled_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator entries(":/");
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (path.endsWith(".png"))
+            QTest::newRow(qPrintable(path)) << path;
+    }
+}
+
+void tst_RowIcon::shownAsScaled()
+{
+    QFETCH(QString, path);
+    const QImage whole = RowIcon::read(path);
+    const QSize row(ShownIcons::rowSize, ShownIcons::rowSize);
+    const QString again = "made again by build/tools/shown-icons menu/icons/shown";
+    const QImage shownRow = ShownIcons::find(path, row);
+    QVERIFY2(!shownRow.isNull(), qPrintable(again));
+    QVERIFY2(QPixmap::fromImage(shownRow).toImage() == ShownIcons::rowPicture(whole, row), qPrintable(again));
+    const QImage shownPaging = ShownIcons::find(path, ShownIcons::pagingSize());
+    QVERIFY2(!shownPaging.isNull(), qPrintable(again));
+    QVERIFY2(QPixmap::fromImage(shownPaging).toImage() == ShownIcons::pagingPicture(whole, ShownIcons::pagingSize()),
+             qPrintable(again));
+    // Only the sizes shown by default.
+    QVERIFY(ShownIcons::find(path, QSize(45, 45)).isNull());
 }
 
 QTEST_MAIN(tst_RowIcon)

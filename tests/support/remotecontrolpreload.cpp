@@ -6,6 +6,9 @@
 //   settled PATH   the same, once the program has drawn all it had to and waits for
 //               input in its main event loop: nothing posted, queued or due to be
 //               painted, and no nested loop (a command the terminal waits for)
+// And, for the benchmark, when VORN_FIRST_PICTURE names a file, it writes there the
+// moment (CLOCK_MONOTONIC, in seconds) the first window had drawn its first picture
+// on being exposed, and stays out of the way after that.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -20,6 +23,7 @@
 #include <private/qwindow_p.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -112,8 +116,45 @@ void listen()
     });
 }
 
+// A widget window draws its picture while it handles its expose event, so the
+// moment that handling ends is the one the screen can show it. The filter hands
+// the event on itself to learn that moment at once: a tap that follows can end
+// the program before anything posted then would run.
+class FirstPicture : public QObject
+{
+public:
+    explicit FirstPicture(const QByteArray &path) : m_path(path) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Expose || !watched->isWindowType()
+                || !static_cast<QWindow *>(watched)->isExposed())
+            return false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        watched->event(event);
+        write();
+        deleteLater();
+        return true;
+    }
+
+private:
+    void write()
+    {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        if (FILE *file = std::fopen(m_path.constData(), "w")) {
+            std::fprintf(file, "%ld.%09ld\n", long(now.tv_sec), long(now.tv_nsec));
+            std::fclose(file);
+        }
+    }
+
+    QByteArray m_path;
+};
+
 void start()
 {
+    if (qEnvironmentVariableIsSet("VORN_FIRST_PICTURE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        QCoreApplication::instance()->installEventFilter(new FirstPicture(qgetenv("VORN_FIRST_PICTURE")));
     if (qEnvironmentVariableIsSet("VORN_REMOTE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QTimer::singleShot(0, listen);
 }
