@@ -299,6 +299,13 @@ void CommandSession::end()
     // few looks stop what they find, then the kill starts, stopped or not, and what
     // was found is always killed.
     const int stopLooks = 3;
+    // Most of a command's processes stay in the group its child leads, whose id is
+    // the session's: a signal to a group reaches every member at once, and a fork
+    // under way when it is sent is made again after it, so no child escapes it. The
+    // keeper, in a group of its own, holds the id of both; the looks find those
+    // that moved to another group of the session.
+    if (keeperHolds())
+        ::kill(-pid_t(sessionId), SIGKILL);
     bool running = true;
     for (int round = 0; running && round < stopLooks && update(); ++round) {
         running = false;

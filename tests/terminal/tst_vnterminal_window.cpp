@@ -584,8 +584,13 @@ void tst_VNTerminalWindow::forkersEnd_data()
     const QByteArray head = "exec 2>/dev/null\nsetsid sleep STAYS &\n"
                             "read -r stat < /proc/$$/stat; set -- $stat; echo $6 > session.tmp\n"
                             "mv session.tmp session\n";
+    // Most bombs stay in the group of the command's child; this one leaves it for a
+    // group of its own in the same session.
+    QByteArray grouped = bomb;
+    grouped.replace("sh -c", "perl -e 'setpgrp; exec @ARGV' sh -c");
     QTest::newRow("stop, a fork bomb") << head + bomb + "\nsleep 1000.67\n" << true << 10;
     QTest::newRow("Exit, a fork bomb") << head + bomb + " &\n" << false << 10;
+    QTest::newRow("stop, a fork bomb in a group of its own") << head + grouped + " &\nsleep 1000.67\n" << true << 10;
     QTest::newRow("stop, a hopper") << head + hopper + " &\nsleep 1000.67\n" << true << 3;
     QTest::newRow("Exit, a hopper") << head + hopper + " &\n" << false << 2;
 }
