@@ -5,10 +5,32 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define VORNFB_CLEAR_UPPER_HALVES
+#endif
+
 namespace {
 
 // Colours other than greys that are remembered: a few icons' worth.
 const int knownColourBits = 12;
+
+#ifdef VORNFB_CLEAR_UPPER_HALVES
+// The toolkit's painting, just before a redraw, runs AVX code that may leave the
+// upper halves of the vector registers in use. The conversion's SSE code after it
+// then runs at a fraction of its speed (a page 1.5 ms instead of 0.35 ms); clearing
+// them first costs nothing.
+__attribute__((target("avx"))) void clearUpperHalves()
+{
+    _mm256_zeroupper();
+}
+
+bool hasAvx()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx");
+}
+#endif
 
 inline quint32 slotOf(QRgb colour)
 {
@@ -27,6 +49,9 @@ PanelImage::PanelImage(uchar *bits, const QSize &panelSize, int bytesPerLine, Pi
         ramp.setPixel(grey, 0, qRgb(grey, grey, grey));
     for (int grey = 0; grey < 256; ++grey)
         m_greys[grey] = converted(ramp.pixel(grey, 0));
+#ifdef VORNFB_CLEAR_UPPER_HALVES
+    m_clearUpperHalves = hasAvx();
+#endif
     m_greysAsIs = m_layout.bitsPerPixel() == 8;
     for (int grey = 0; grey < 256; ++grey)
         m_greysAsIs = m_greysAsIs && m_greys[grey] == quint32(grey);
@@ -128,6 +153,10 @@ QRect PanelImage::draw(const QImage &screen, const QRect &area)
 QRect PanelImage::draw(const QImage &picture, const QPoint &origin, const QRect &area)
 {
     Q_ASSERT(picture.depth() == 32);
+#ifdef VORNFB_CLEAR_UPPER_HALVES
+    if (m_clearUpperHalves)
+        clearUpperHalves();
+#endif
     const QRect part = area.intersected(QRect(QPoint(0, 0), screenSize())).intersected(QRect(origin, picture.size()));
     if (part.isEmpty())
         return QRect();
