@@ -6,8 +6,9 @@
 #include <cstring>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// On x86 the vector extensions beyond the baseline are chosen when the plugin runs.
 #include <immintrin.h>
-#define VORNFB_CLEAR_UPPER_HALVES
+#define VORNFB_X86_EXTENSIONS
 #endif
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // Colours other than greys that are remembered: a few icons' worth.
 const int knownColourBits = 12;
 
-#ifdef VORNFB_CLEAR_UPPER_HALVES
+#ifdef VORNFB_X86_EXTENSIONS
 // The toolkit's painting, just before a redraw, runs AVX code that may leave the
 // upper halves of the vector registers in use. The conversion's SSE code after it
 // then runs at a fraction of its speed (a page 1.5 ms instead of 0.35 ms); clearing
@@ -49,7 +50,7 @@ PanelImage::PanelImage(uchar *bits, const QSize &panelSize, int bytesPerLine, Pi
         ramp.setPixel(grey, 0, qRgb(grey, grey, grey));
     for (int grey = 0; grey < 256; ++grey)
         m_greys[grey] = converted(ramp.pixel(grey, 0));
-#ifdef VORNFB_CLEAR_UPPER_HALVES
+#ifdef VORNFB_X86_EXTENSIONS
     m_clearUpperHalves = hasAvx();
 #endif
     m_greysAsIs = m_layout.bitsPerPixel() == 8;
@@ -94,7 +95,12 @@ quint32 PanelImage::converted(QRgb colour) const
 
 // A line of greys onto an 8-bit panel that keeps each grey as it is: its blue byte,
 // with no look-up. False if the line holds any other colour. One plain loop, which
-// the compiler makes into vector instructions where the processor has them.
+// the compiler makes into vector instructions where the processor has them; on
+// processors with AVX2 into ones twice as wide, chosen when the plugin loads (a
+// page's conversion 0.8 ms instead of 0.95 ms).
+#ifdef VORNFB_X86_EXTENSIONS
+__attribute__((target_clones("avx2", "default")))
+#endif
 static bool greysOnly(const QRgb *source, int count, uchar *to)
 {
     quint32 colours = 0;
@@ -153,7 +159,7 @@ QRect PanelImage::draw(const QImage &screen, const QRect &area)
 QRect PanelImage::draw(const QImage &picture, const QPoint &origin, const QRect &area)
 {
     Q_ASSERT(picture.depth() == 32);
-#ifdef VORNFB_CLEAR_UPPER_HALVES
+#ifdef VORNFB_X86_EXTENSIONS
     if (m_clearUpperHalves)
         clearUpperHalves();
 #endif
