@@ -19,7 +19,7 @@ const int knownColourBits = 12;
 #ifdef VORNFB_X86_EXTENSIONS
 // The toolkit's painting, just before a redraw, runs AVX code that may leave the
 // upper halves of the vector registers in use. The conversion's SSE code after it
-// then runs at a fraction of its speed (a page 1.5 ms instead of 0.35 ms); clearing
+// then runs at a fraction of its speed (a page 2.1 ms instead of 0.9 ms); clearing
 // them first costs nothing.
 __attribute__((target("avx"))) void clearUpperHalves()
 {
