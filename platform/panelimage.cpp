@@ -5,6 +5,10 @@
 #include <climits>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 // On x86 the vector extensions beyond the baseline are chosen when the plugin runs.
 #include <immintrin.h>
@@ -116,6 +120,24 @@ static bool greysOnly(const QRgb *source, int count, uchar *to)
 // the eight columns.
 static inline void transpose(quint64 *m)
 {
+#ifdef __SSE2__
+    // Neighbouring lines interleaved byte by byte, then in pairs and fours of them:
+    // twelve instructions where the words take some seventy.
+    const auto line = [m](int r) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(m + r)); };
+    const __m128i lines01 = _mm_unpacklo_epi8(line(0), line(1));
+    const __m128i lines23 = _mm_unpacklo_epi8(line(2), line(3));
+    const __m128i lines45 = _mm_unpacklo_epi8(line(4), line(5));
+    const __m128i lines67 = _mm_unpacklo_epi8(line(6), line(7));
+    const __m128i left03 = _mm_unpacklo_epi16(lines01, lines23);
+    const __m128i right03 = _mm_unpackhi_epi16(lines01, lines23);
+    const __m128i left47 = _mm_unpacklo_epi16(lines45, lines67);
+    const __m128i right47 = _mm_unpackhi_epi16(lines45, lines67);
+    auto *columns = reinterpret_cast<__m128i *>(m);
+    _mm_storeu_si128(columns, _mm_unpacklo_epi32(left03, left47));
+    _mm_storeu_si128(columns + 1, _mm_unpackhi_epi32(left03, left47));
+    _mm_storeu_si128(columns + 2, _mm_unpacklo_epi32(right03, right47));
+    _mm_storeu_si128(columns + 3, _mm_unpackhi_epi32(right03, right47));
+#else
     for (int r = 0; r < 4; ++r) {
         const quint64 a = m[r];
         const quint64 b = m[r + 4];
@@ -136,6 +158,7 @@ static inline void transpose(quint64 *m)
         m[r] = (a & mask) | ((b & mask) << 8);
         m[r + 1] = ((a >> 8) & mask) | (b & ~mask);
     }
+#endif
 }
 
 inline quint32 PanelImage::pixel(QRgb colour)
