@@ -49,6 +49,7 @@ private:
     // colour), as QImage converts them: a page is nearly all greys.
     quint32 m_greys[256];
     bool m_greysAsIs = false;
+    bool m_clearUpperHalves = false;
     struct Known { QRgb colour; quint32 bytes; };
     std::vector<Known> m_colours;
     // Kept from one redraw to the next: a page turn allocates nothing.

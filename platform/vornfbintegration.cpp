@@ -2,11 +2,11 @@
 
 #include "consolemode.h"
 #include "inputdevicescan.h"
+#include "vornfbbackingstore.h"
 #include "vornfbscreen.h"
 #include "vornfbtheme.h"
 #include "vornfbwindow.h"
 
-#include <QtFbSupport/private/qfbbackingstore_p.h>
 #include <QtFbSupport/private/qfbvthandler_p.h>
 #include <QtInputSupport/private/qevdevkeyboardmanager_p.h>
 #include <QtInputSupport/private/qevdevmousemanager_p.h>
@@ -112,7 +112,7 @@ QPlatformWindow *VornFbIntegration::createPlatformWindow(QWindow *window) const
 
 QPlatformBackingStore *VornFbIntegration::createPlatformBackingStore(QWindow *window) const
 {
-    return new QFbBackingStore(window);
+    return new VornFbBackingStore(window);
 }
 
 QAbstractEventDispatcher *VornFbIntegration::createEventDispatcher() const
