@@ -39,7 +39,7 @@ private:
     DeviceScreen m_screen;
     QTemporaryDir m_scratch;
     RemoteControl m_remote{m_scratch.path()};
-    TapTyping m_taps{m_screen};
+    TapTyping m_taps{m_screen, m_remote};
 };
 
 static const QStringList menuItems = {"Reading:book.png", "Terminal:execute.png", "Power_off:poweroff.png",
@@ -107,10 +107,9 @@ void tst_TouchScreen::menuRow()
 
     ProgramRun menu(VORNMENU_PATH, menuItems, environment());
     QVERIFY(menu.start());
-    const QImage shown = m_screen.waitForPicture();
+    const QImage shown = m_taps.started();
     QVERIFY(!shown.isNull());
     QCOMPARE(shown.size(), m_screen.size());
-    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap(row));
     QVERIFY(menu.finish());
     QCOMPARE(menu.standardOutput(), record);
@@ -126,18 +125,18 @@ void tst_TouchScreen::terminalLine()
     ProgramRun terminal(appDir + "/vnterminal", {}, environment());
     terminal.process().setWorkingDirectory(appDir);
     QVERIFY(terminal.start());
-    const QImage keyboard = m_screen.waitForPicture();
+    const QImage keyboard = m_taps.started();
     QVERIFY(!keyboard.isNull());
     saveScreen(keyboard, "terminal-keyboard");
-    QVERIFY(!m_remote.settled().isNull());
 
     QVERIFY(m_taps.tap("pushButton_2"));
-    const QImage fileMode = m_screen.waitForChange(keyboard);
+    const QImage fileMode = m_taps.shown();
     QVERIFY(!fileMode.isNull());
+    QVERIFY(fileMode != keyboard);
     const QImage typed = m_taps.typeKeys({"e", "c", "h", "o", " ", "CAPS", "t", "CAPS", "o", "u", "c", "h",
                                           " ", "CAPS", ".", "CAPS", " ", "t", "y", "p", "e", "d"}, fileMode);
     QVERIFY(!typed.isNull());
-    const QImage output = m_taps.enter(terminal.pid(), typed);
+    const QImage output = m_taps.enter(terminal.pid());
     QVERIFY(!output.isNull());
     saveScreen(output, "terminal-output");
 
@@ -149,7 +148,9 @@ void tst_TouchScreen::terminalLine()
     QCOMPARE(script.readAll(), QByteArray("echo Touch > typed"));
 
     QVERIFY(m_taps.tap("pushButton"));
-    QVERIFY(!m_screen.waitForChange(output).isNull());
+    const QImage keyboardAgain = m_taps.shown();
+    QVERIFY(!keyboardAgain.isNull());
+    QVERIFY(keyboardAgain != output);
     QVERIFY(m_taps.tap("key:Exit"));
     QVERIFY(terminal.finish());
     QCOMPARE(terminal.exitCode(), 0);
@@ -161,25 +162,27 @@ void tst_TouchScreen::viewer()
     QVERIFY(writeFile(reading, readingText()));
     ProgramRun viewer(VORNMESSAGE_PATH, {"-f", reading}, environment());
     QVERIFY(viewer.start());
-    const QImage first = m_screen.waitForPicture();
+    const QImage first = m_taps.started();
     QVERIFY(!first.isNull());
-    QVERIFY(!m_remote.settled().isNull());
 
     // Two pages on and back again, a finger tapping each side twice.
     QVERIFY(m_taps.tap("right"));
-    const QImage second = m_screen.waitForChange(first);
+    const QImage second = m_taps.shown();
     QVERIFY(!second.isNull());
+    QVERIFY(second != first);
     QVERIFY(m_taps.tap("right"));
-    const QImage third = m_screen.waitForChange(second);
+    const QImage third = m_taps.shown();
     QVERIFY(!third.isNull());
+    QVERIFY(third != second);
     QVERIFY(m_taps.tap("left"));
-    QCOMPARE(m_screen.waitForChange(third), second);
+    QCOMPARE(m_taps.shown(), second);
     QVERIFY(m_taps.tap("left"));
-    QCOMPARE(m_screen.waitForChange(second), first);
+    QCOMPARE(m_taps.shown(), first);
 
     QVERIFY(m_taps.tap("middle"));
-    const QImage bar = m_screen.waitForChange(first);
+    const QImage bar = m_taps.shown();
     QVERIFY(!bar.isNull());
+    QVERIFY(bar != first);
     saveScreen(bar, "viewer-bar");
     QVERIFY(m_taps.tap("pushButtonClose"));
     QVERIFY(viewer.finish());
@@ -221,31 +224,30 @@ void tst_TouchScreen::startLoop()
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    const QImage menu = m_screen.waitForPicture();
+    const QImage menu = m_taps.started();
     QVERIFY(!menu.isNull());
     saveScreen(menu, "loop-menu");
-    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap("row:Terminal"));
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\n"), 10000);
 
     program = waitForProgram(loop.pid(), "vnterminal", appDir, program);
     QVERIFY(program > 0);
-    const QImage keyboard = m_screen.waitForPicture();
+    const QImage keyboard = m_taps.started();
     QVERIFY(!keyboard.isNull());
-    QVERIFY(!m_remote.settled().isNull());
     const QImage typed = m_taps.typeKeys({"u", "n", "a", "m", "e", " ", "-", "a"}, keyboard);
     QVERIFY(!typed.isNull());
-    const QImage output = m_taps.enter(program, typed);
+    const QImage output = m_taps.enter(program);
     QVERIFY(!output.isNull());
     saveScreen(output, "loop-uname");
     QVERIFY(m_taps.tap("pushButton"));
-    QVERIFY(!m_screen.waitForChange(output).isNull());
+    const QImage keyboardAgain = m_taps.shown();
+    QVERIFY(!keyboardAgain.isNull());
+    QVERIFY(keyboardAgain != output);
     QVERIFY(m_taps.tap("key:Exit"));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    QCOMPARE(m_screen.waitForPicture(), menu);
-    QVERIFY(!m_remote.settled().isNull());
+    QCOMPARE(m_taps.started(), menu);
     QVERIFY(m_taps.tap("row:Reading"));
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Terminal\nReading\n"), 10000);
 
@@ -253,21 +255,22 @@ void tst_TouchScreen::startLoop()
     QVERIFY(program > 0);
     QCOMPARE(ProcessTable::arguments(program).mid(1),
              QByteArrayList({"-f", (appDir + "/reading.txt").toLocal8Bit()}));
-    const QImage first = m_screen.waitForPicture();
+    const QImage first = m_taps.started();
     QVERIFY(!first.isNull());
-    QVERIFY(!m_remote.settled().isNull());
     QVERIFY(m_taps.tap("right"));
-    const QImage turned = m_screen.waitForChange(first);
+    const QImage turned = m_taps.shown();
     QVERIFY(!turned.isNull());
+    QVERIFY(turned != first);
     saveScreen(turned, "loop-page");
     QVERIFY(m_taps.tap("middle"));
-    QVERIFY(!m_screen.waitForChange(turned).isNull());
+    const QImage bar = m_taps.shown();
+    QVERIFY(!bar.isNull());
+    QVERIFY(bar != turned);
     QVERIFY(m_taps.tap("pushButtonClose"));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    QCOMPARE(m_screen.waitForPicture(), menu);
-    QVERIFY(!m_remote.settled().isNull());
+    QCOMPARE(m_taps.started(), menu);
     QVERIFY(m_taps.tap("row:Power off"));
     QVERIFY(loop.finish(15000));
     QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Terminal\nReading\nPower_off\n"));

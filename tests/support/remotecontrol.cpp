@@ -62,6 +62,11 @@ QImage RemoteControl::settled(int timeoutMs)
     return picture("settled", timeoutMs);
 }
 
+QImage RemoteControl::touched(int touches, int timeoutMs)
+{
+    return picture("touched " + QByteArray::number(touches), timeoutMs);
+}
+
 QImage RemoteControl::picture(const QByteArray &command, int timeoutMs)
 {
     const QString path = QString("%1/grab%2.png").arg(m_directory).arg(++m_grabs);

@@ -27,6 +27,11 @@ public:
     // The screen once the program has handled everything sent to it and drawn what
     // follows, and waits in its main event loop; null when that does not happen.
     QImage settled(int timeoutMs = 20000);
+    // The same, once the program has also handled `touches` more taps of a finger on
+    // its touch screen (DeviceScreen::tap) than when it last gave a settled picture:
+    // the program reads them when it gets to them, so being idle alone does not say
+    // that a tap has been seen.
+    QImage touched(int touches = 1, int timeoutMs = 20000);
     // Grabs until two grabs 200 ms apart agree and differ from `before`.
     QImage waitForChange(const QImage &before = QImage(), int timeoutMs = 20000);
 

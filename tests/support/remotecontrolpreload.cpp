@@ -6,6 +6,8 @@
 //   settled PATH   the same, once the program has drawn all it had to and waits for
 //               input in its main event loop: nothing posted, queued or due to be
 //               painted, and no nested loop (a command the terminal waits for)
+//   touched N PATH   the same, once the program has also handled N more touch ends
+//               (a finger's tap ends with one) than when it last said it had settled
 // And, for the benchmark, when VORN_FIRST_PICTURE names a file, it writes there the
 // moment (CLOCK_MONOTONIC, in seconds) the first window had drawn its first picture
 // on being exposed, and stays out of the way after that.
@@ -65,19 +67,41 @@ bool idle()
     return exposed;
 }
 
-// Looks every few milliseconds and grabs once the program is idle at two looks in
-// a row: one look can fall between two steps of a chain of events.
-void grabWhenSettled(const QString &path)
+// A tap on a touch screen comes through the program's touch plugin, which reads it
+// when the program gets to it: a program can be idle with the tap still unread.
+// So a test that taps says how many touches it waits for, counted as the touch ends
+// the windows have handled; and from when the program last said it had settled, so
+// that the test need not know what came before.
+int touchEnds = 0;
+int touchEndsSaid = 0;
+
+class TouchEnds : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window hands the touch on to its widgets: each is counted once.
+        if (event->type() == QEvent::TouchEnd && watched->isWindowType())
+            ++touchEnds;
+        return false;
+    }
+};
+
+// Looks every few milliseconds and grabs once the program has handled `touches`
+// more touch ends and is idle at two looks in a row: one look can fall between two
+// steps of a chain of events.
+void grabWhenSettled(const QString &path, int touches = 0)
 {
     auto *look = new QTimer(QCoreApplication::instance());
     auto *idleLooks = new int(0);
-    QObject::connect(look, &QTimer::timeout, [look, idleLooks, path] {
-        *idleLooks = idle() ? *idleLooks + 1 : 0;
+    QObject::connect(look, &QTimer::timeout, [look, idleLooks, path, touches] {
+        *idleLooks = touchEnds - touchEndsSaid >= touches && idle() ? *idleLooks + 1 : 0;
         if (*idleLooks < 2)
             return;
         delete idleLooks;
         look->deleteLater();
         look->stop();
+        touchEndsSaid = touchEnds;
         grab(path);
     });
     look->start(10);
@@ -92,6 +116,8 @@ void command(const QByteArray &line)
         grab(QString::fromLocal8Bit(words.at(1)));
     else if (words.size() == 2 && words.at(0) == "settled")
         grabWhenSettled(QString::fromLocal8Bit(words.at(1)));
+    else if (words.size() == 3 && words.at(0) == "touched")
+        grabWhenSettled(QString::fromLocal8Bit(words.at(2)), words.at(1).toInt());
 }
 
 void listen()
@@ -155,8 +181,10 @@ void start()
 {
     if (qEnvironmentVariableIsSet("VORN_FIRST_PICTURE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         QCoreApplication::instance()->installEventFilter(new FirstPicture(qgetenv("VORN_FIRST_PICTURE")));
-    if (qEnvironmentVariableIsSet("VORN_REMOTE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    if (qEnvironmentVariableIsSet("VORN_REMOTE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QCoreApplication::instance()->installEventFilter(new TouchEnds);
         QTimer::singleShot(0, listen);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "devicescreen.h"
 #include "processtable.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 
 #include <QDeadlineTimer>
 #include <QTest>
@@ -19,7 +20,27 @@ bool TapTyping::tap(const QString &name)
         qWarning("no tap point %s", qPrintable(name));
         return false;
     }
-    return m_screen.tap(m_points.value(name));
+    if (!m_screen.tap(m_points.value(name)))
+        return false;
+    ++m_taps;
+    return true;
+}
+
+// The program has drawn all it had to once it says so: the screen shows it now.
+QImage TapTyping::screen(const QImage &settled)
+{
+    m_taps = 0;
+    return settled.isNull() ? QImage() : m_screen.grab();
+}
+
+QImage TapTyping::started()
+{
+    return screen(m_program.settled());
+}
+
+QImage TapTyping::shown()
+{
+    return screen(m_program.touched(m_taps));
 }
 
 QImage TapTyping::typeKeys(const QStringList &keys, const QImage &before)
@@ -28,8 +49,9 @@ QImage TapTyping::typeKeys(const QStringList &keys, const QImage &before)
     for (const QString &key : keys) {
         if (!tap("key:" + key))
             return QImage();
-        picture = m_screen.waitForChange(picture);
-        if (picture.isNull()) {
+        const QImage last = picture;
+        picture = shown();
+        if (picture.isNull() || picture == last) {
             qWarning("the key %s shows nothing", qPrintable(key));
             return QImage();
         }
@@ -37,16 +59,16 @@ QImage TapTyping::typeKeys(const QStringList &keys, const QImage &before)
     return picture;
 }
 
-QImage TapTyping::enter(qint64 terminal, const QImage &typed)
+QImage TapTyping::enter(qint64 terminal)
 {
     if (!tap("key:Enter"))
         return QImage();
-    QImage picture = m_screen.waitForChange(typed);
+    QImage picture = shown();
     if (!ProcessTable::childrenOf(terminal).isEmpty()) {
         QDeadlineTimer deadline(30000 * ProgramRun::timeoutScale());
         while (!ProcessTable::childrenOf(terminal).isEmpty() && !deadline.hasExpired())
             QTest::qWait(50);
-        picture = m_screen.waitForChange(picture);
+        picture = screen(m_program.settled());
     }
     return picture;
 }
