@@ -52,11 +52,16 @@ QProcessEnvironment tst_VornMessageKeep::environment(RemoteControl *remote, cons
 // Turns `count` pages from the first one shown: the picture then, or a null one.
 QImage tst_VornMessageKeep::turnPages(RemoteControl &remote, int count)
 {
-    QImage page = remote.waitForChange();
+    QImage page = remote.settled();
     for (int i = 0; i < count && !page.isNull(); ++i) {
         if (!remote.tap(QPoint(page.width() * 5 / 6, page.height() / 2)))
             return QImage();
-        page = remote.waitForChange(page);
+        const QImage before = page;
+        page = remote.settled();
+        if (page == before) {
+            qWarning("page %d did not turn", i + 1);
+            return QImage();
+        }
     }
     return page;
 }
@@ -65,8 +70,10 @@ QImage tst_VornMessageKeep::turnPages(RemoteControl &remote, int count)
 bool tst_VornMessageKeep::closeViewer(RemoteControl &remote, const QImage &shown)
 {
     ViewerBar bar;
-    return bar.measure() && remote.tap(QPoint(shown.width() / 2, shown.height() / 2))
-            && !remote.waitForChange(shown).isNull() && remote.tap(bar.closeButton);
+    if (!bar.measure() || !remote.tap(QPoint(shown.width() / 2, shown.height() / 2)))
+        return false;
+    const QImage withBar = remote.settled();
+    return !withBar.isNull() && withBar != shown && remote.tap(bar.closeButton);
 }
 
 QByteArray tst_VornMessageKeep::contents(const QString &path)
@@ -108,7 +115,7 @@ void tst_VornMessageKeep::killedAfterTurns()
     }
     ProgramRun again(VORNMESSAGE_PATH, {"-f", book}, environment(&remote, places));
     QVERIFY(again.start());
-    QCOMPARE(remote.waitForChange(), page);
+    QCOMPARE(remote.settled(), page);
     again.process().kill();
     QVERIFY(again.process().waitForFinished());
 }
