@@ -3,10 +3,14 @@
 // there by chroot, on the suite's framebuffer platform with a file for a panel, or
 // on Qt's vnc platform and touched over TUIO. Nothing of the build machine is at
 // hand there, so whatever the bundle lacks fails loudly. The same bundle unpacked
-// outside the root draws the pictures to compare with.
+// outside the root draws the pictures to compare with. Every program carries the
+// test's remote control, loaded with the bundle's own Qt, which tells when it has
+// drawn what it had to.
 #include "devicescreen.h"
 #include "panelfile.h"
+#include "processtable.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 #include "tapmeasure.h"
 #include "taptyping.h"
 
@@ -43,25 +47,43 @@ private:
     ProgramRun *outside(const QString &program, const QStringList &arguments,
                         const QProcessEnvironment &screen = DeviceScreen().environment());
     static bool run(const QStringList &command);
+    // The environment that a device's start-up gives a program, with the remote
+    // control beside the bundle in the root or outside it.
+    QProcessEnvironment deviceEnvironment(const QProcessEnvironment &screen, bool inTheRoot) const;
+    // Puts a copy of the remote control library beside the bundle unpacked in `top`.
+    static bool addRemoteControl(const QString &top);
     // What the terminal shows once `line` has run in file mode.
     QImage fileModeOutput(ProgramRun *terminal, const QStringList &line);
     void saveScreen(const QImage &picture, const QString &name) const;
-    // The viewer's page, once it holds still on a panel file: in the root or
+    // The viewer's page on a panel file, once it has drawn it: in the root or
     // outside it.
     QImage viewerPage(const QStringList &words, bool inTheRoot);
 
     QTemporaryDir m_scratch;
-    QString m_root;
-    QString m_outside;
+    QString m_root = m_scratch.filePath("root");
+    QString m_outside = m_scratch.filePath("outside");
     QStringList m_mounts;
     DeviceScreen m_screen;
-    TapTyping m_taps{m_screen};
+    RemoteControl m_remote{m_root + "/testkit"};
+    TapTyping m_taps{m_screen, m_remote};
     QList<ProgramRun *> m_runs;
 };
 
+#ifdef NOPIDFD_PATH
+static const QString preloadInRoot = "/nopidfd.so";
+static const QString preloadOutside = NOPIDFD_PATH;
+#else
+static const QString preloadInRoot;
+static const QString preloadOutside;
+#endif
+
+// The remote control library beside a bundle: the build's own, which was built
+// against the same Qt that the bundle carries.
+static const QString remoteControlCopy = "/testkit/" + QFileInfo(REMOTECONTROL_LIBRARY).fileName();
+
 // A device's shell finds dash as /bin/sh; under emulation the ARM programs get the
 // library that keeps Qt's QProcess off pidfds (tests/cross), from inside the root.
-static QProcessEnvironment deviceEnvironment(const QProcessEnvironment &screen, const QString &preload)
+QProcessEnvironment tst_Bundle::deviceEnvironment(const QProcessEnvironment &screen, bool inTheRoot) const
 {
     QProcessEnvironment environment;
     environment.insert("PATH", "/usr/bin:/bin");
@@ -69,8 +91,12 @@ static QProcessEnvironment deviceEnvironment(const QProcessEnvironment &screen, 
         if (screen.contains(key))
             environment.insert(key, screen.value(key));
     }
+    const QString preload = inTheRoot ? preloadInRoot : preloadOutside;
     if (!preload.isEmpty())
         environment.insert("QEMU_SET_ENV", "LD_PRELOAD=" + preload);
+    // The copy in the root by the path it has here too (initTestCase): the chroot
+    // command, which loads the preload first, finds it there.
+    m_remote.addTo(&environment, (inTheRoot ? m_root : m_outside) + remoteControlCopy);
     return environment;
 }
 
@@ -81,14 +107,6 @@ static QString linkTarget(const QString &link)
     const ssize_t length = readlink(QFile::encodeName(link).constData(), target, sizeof target);
     return length > 0 ? QFile::decodeName(QByteArray(target, int(length))) : QString();
 }
-
-#ifdef NOPIDFD_PATH
-static const QString preloadInRoot = "/nopidfd.so";
-static const QString preloadOutside = NOPIDFD_PATH;
-#else
-static const QString preloadInRoot;
-static const QString preloadOutside;
-#endif
 
 bool tst_Bundle::run(const QStringList &command)
 {
@@ -103,13 +121,21 @@ bool tst_Bundle::run(const QStringList &command)
     return true;
 }
 
+// The bundle's binaries find its libraries by a RUNPATH relative to themselves, and
+// the copy finds them the same way; the libraries of this machine would not do in
+// the root, nor be the bundle's outside it.
+bool tst_Bundle::addRemoteControl(const QString &top)
+{
+    const QString copy = top + remoteControlCopy;
+    return QDir().mkpath(QFileInfo(copy).path()) && QFile::copy(REMOTECONTROL_LIBRARY, copy)
+            && run({"patchelf", "--set-rpath", "$ORIGIN/../vorn/lib", copy});
+}
+
 void tst_Bundle::initTestCase()
 {
     QVERIFY(m_scratch.isValid());
     QVERIFY(QDir().mkpath(TEST_OUTPUT_DIR));
     QVERIFY2(QFile::exists(BUNDLE_PATH), "no bundle: scripts/bundle.sh makes it");
-    m_root = m_scratch.filePath("root");
-    m_outside = m_scratch.filePath("outside");
     QVERIFY(run({"sh", BAREROOT_SCRIPT, DEB_ARCH, m_root}));
     QVERIFY(QDir().mkpath(m_outside));
     QVERIFY(run({"tar", "-xzf", BUNDLE_PATH, "-C", m_root}));
@@ -117,6 +143,16 @@ void tst_Bundle::initTestCase()
 #ifdef NOPIDFD_PATH
     QVERIFY(QFile::copy(NOPIDFD_PATH, m_root + preloadInRoot));
 #endif
+    QVERIFY(addRemoteControl(m_root));
+    QVERIFY(addRemoteControl(m_outside));
+    // In the root, the root's own path on this machine leads back to its /: a path
+    // below the root (the remote control's FIFO, the pictures the programs write
+    // for it, the library they preload) names one file for the test and for them.
+    const QString rootInRoot = m_root + m_root;
+    const QString above = QFileInfo(rootInRoot).path();
+    QVERIFY(QDir().mkpath(above));
+    QVERIFY(QFile::link(QDir(above).relativeFilePath(m_root), rootInRoot));
+    QVERIFY(m_remote.open());
 
     // The kernel's file systems, and the few devices any program opens: each node is
     // bound on its own, so that nothing below the root leads to the machine's /dev.
@@ -162,14 +198,14 @@ ProgramRun *tst_Bundle::inRoot(const QString &program, const QStringList &argume
                                const QProcessEnvironment &screen)
 {
     m_runs << new ProgramRun("/usr/sbin/chroot", QStringList{m_root, "/vorn/" + program} + arguments,
-                             deviceEnvironment(screen, preloadInRoot));
+                             deviceEnvironment(screen, true));
     return m_runs.last();
 }
 
 ProgramRun *tst_Bundle::outside(const QString &program, const QStringList &arguments,
                                 const QProcessEnvironment &screen)
 {
-    QProcessEnvironment environment = deviceEnvironment(screen, preloadOutside);
+    QProcessEnvironment environment = deviceEnvironment(screen, false);
     environment.insert("PATH", QProcessEnvironment::systemEnvironment().value("PATH"));
     m_runs << new ProgramRun(m_outside + "/vorn/" + program, arguments, environment);
     return m_runs.last();
@@ -193,7 +229,7 @@ QImage tst_Bundle::viewerPage(const QStringList &words, bool inTheRoot)
     ProgramRun *viewer = inTheRoot ? inRoot("vornmessage", words, screen) : outside("vornmessage", words, screen);
     if (!viewer->start())
         return QImage();
-    const QImage page = panel.waitForPicture();
+    const QImage page = m_remote.settled().isNull() ? QImage() : panel.read();
     viewer->process().kill();
     viewer->finish();
     return page;
@@ -245,7 +281,7 @@ void tst_Bundle::terminalBuiltIn()
 {
     ProgramRun *terminal = inRoot("vnterminal", {});
     QVERIFY(terminal->start());
-    const QImage keyboard = m_screen.waitForPicture();
+    const QImage keyboard = m_taps.started();
     QVERIFY(!keyboard.isNull());
     QVERIFY(!m_taps.typeKeys({"v", "n", "t", "CAPS", ";", "CAPS", "e", "x", "i", "t"}, keyboard).isNull());
     QVERIFY(m_taps.tap("key:Enter"));
@@ -258,12 +294,16 @@ QImage tst_Bundle::fileModeOutput(ProgramRun *terminal, const QStringList &line)
 {
     if (!terminal->start())
         return QImage();
-    const QImage keyboard = m_screen.waitForPicture();
+    const QImage keyboard = m_taps.started();
     if (keyboard.isNull() || !m_taps.tap("pushButton_2"))
         return QImage();
-    const QImage fileMode = m_screen.waitForChange(keyboard);
+    QImage fileMode = m_taps.shown();
+    if (fileMode == keyboard) {
+        qWarning("the file mode button shows nothing");
+        fileMode = QImage();
+    }
     const QImage typed = fileMode.isNull() ? QImage() : m_taps.typeKeys(line, fileMode);
-    const QImage output = typed.isNull() ? QImage() : m_taps.enter(terminal->pid(), typed);
+    const QImage output = typed.isNull() ? QImage() : m_taps.enter(terminal->pid());
     terminal->process().kill();
     terminal->finish();
     return output;
@@ -305,7 +345,7 @@ void tst_Bundle::openedFiles()
 
     ProgramRun *run = inRoot(program, arguments);
     QVERIFY(run->start());
-    QVERIFY(!m_screen.waitForPicture().isNull());
+    QVERIFY(!m_taps.started().isNull());
     const QString process = QString("/proc/%1").arg(run->pid());
     const QString self = linkTarget(process + "/exe");
 
@@ -348,24 +388,38 @@ void tst_Bundle::startLoop()
     powerOff.write("#!/bin/sh\necho called > /tmp/poweroff.calls\n");
     powerOff.close();
     QVERIFY(powerOff.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    QProcessEnvironment environment = deviceEnvironment(m_screen.environment(), preloadInRoot);
+    QProcessEnvironment environment = deviceEnvironment(m_screen.environment(), true);
     environment.insert("vornPowerOff", "/poweroff");
     ProgramRun loop("/usr/sbin/chroot", {m_root, "/vorn/start.sh"}, environment);
     QVERIFY(loop.start());
     QString records;
     auto recordsSoFar = [&] { return records += QString::fromLocal8Bit(loop.process().readAllStandardOutput()); };
 
-    const QImage menu = m_screen.waitForPicture();
+    const QImage menu = m_taps.started();
     QVERIFY(!menu.isNull());
     QVERIFY(m_taps.tap("row:Reading"));
+    // The loop writes the record once the menu has ended: the remote control's
+    // next question is the viewer's.
     QTRY_COMPARE_WITH_TIMEOUT(recordsSoFar(), QString("Reading\n"), 20000 * ProgramRun::timeoutScale());
-    const QImage reading = m_screen.waitForChange(menu);
+    const QImage reading = m_taps.started();
     QVERIFY(!reading.isNull());
+    QVERIFY(reading != menu);
     saveScreen(reading, "loop-reading");
     QVERIFY(m_taps.tap("middle"));
-    QVERIFY(!m_screen.waitForChange(reading).isNull());
+    const QImage bar = m_taps.shown();
+    QVERIFY(!bar.isNull());
+    QVERIFY(bar != reading);
+    const QList<qint64> viewer = ProcessTable::childrenOf(loop.pid());
+    QCOMPARE(viewer.size(), 1);
     QVERIFY(m_taps.tap("pushButtonClose"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_screen.waitForPicture(), menu, 20000 * ProgramRun::timeoutScale());
+    // The loop runs one program at a time: another one is the menu, the viewer
+    // ended.
+    auto anotherProgram = [&] {
+        const QList<qint64> now = ProcessTable::childrenOf(loop.pid());
+        return !now.isEmpty() && now != viewer;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(anotherProgram(), 20000 * ProgramRun::timeoutScale());
+    QCOMPARE(m_taps.started(), menu);
     QVERIFY(m_taps.tap("row:Power off"));
     QVERIFY(loop.finish(20000));
     QCOMPARE(records + QString::fromLocal8Bit(loop.standardOutput()), QString("Reading\nPower_off\n"));

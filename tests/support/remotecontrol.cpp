@@ -31,10 +31,10 @@ bool RemoteControl::open()
     return m_fd >= 0;
 }
 
-void RemoteControl::addTo(QProcessEnvironment *environment) const
+void RemoteControl::addTo(QProcessEnvironment *environment, const QString &library) const
 {
     environment->insert("VORN_REMOTE", m_directory + "/remote");
-    ProgramRun::preload(environment, {REMOTECONTROL_LIBRARY});
+    ProgramRun::preload(environment, {library.isEmpty() ? QString(REMOTECONTROL_LIBRARY) : library});
 }
 
 bool RemoteControl::send(const QByteArray &line)

@@ -18,8 +18,10 @@ public:
 
     // Makes the FIFO; false when it cannot.
     bool open();
-    // What a program needs in its environment to be driven.
-    void addTo(QProcessEnvironment *environment) const;
+    // What a program needs in its environment to be driven. `library` is a copy of
+    // the build's remote control library (REMOTECONTROL_LIBRARY) where the program
+    // can reach it; empty, the build's own.
+    void addTo(QProcessEnvironment *environment, const QString &library = QString()) const;
 
     bool tap(const QPoint &position);
     // The screen now, as the program grabs it; null when it does not answer.
