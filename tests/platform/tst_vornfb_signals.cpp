@@ -5,6 +5,7 @@
 // file here, its mode kept by a stand-in for the driver preloaded into the program.
 #include "panelfile.h"
 #include "programrun.h"
+#include "remotecontrol.h"
 
 #include <QtTest>
 #include <QTemporaryDir>
@@ -67,6 +68,7 @@ void tst_VornFbSignals::ending()
     const QString file = m_scratch.path() + "/panel";
     const PanelFile panel(file, QSize(600, 800), 8, 0);
     QVERIFY(panel.create());
+    const QImage black = panel.read();
     QFile console(m_console);
     QVERIFY(console.open(QIODevice::WriteOnly | QIODevice::Truncate));
     console.close();
@@ -75,6 +77,9 @@ void tst_VornFbSignals::ending()
     environment.insert("VORN_FAKEFB_INFO", "600 800 8 1 0 8 0 8 0 8");
     environment.insert("VORN_FAKEFB_TTY", m_console);
     ProgramRun::preload(&environment, {FAKEFB_LIBRARY});
+    RemoteControl remote(m_scratch.path());
+    QVERIFY(remote.open());
+    remote.addTo(&environment);
     QStringList arguments;
     if (program == VORNMENU_PATH)
         arguments << "Reading" << QString("-autoselectafter=%1").arg(sent.isEmpty() ? 1 : 600)
@@ -86,12 +91,17 @@ void tst_VornFbSignals::ending()
             + "exec \"$0\" \"$@\"";
     ProgramRun run("sh", QStringList{"-c", script, program} + arguments, environment);
     QVERIFY(run.start());
-    QVERIFY(!panel.waitForPicture().isNull());
-    if (!sent.isEmpty())
+    // Signalled once it has handled its start and waits in its main loop. One that
+    // ends by itself is not asked: it may be gone before it would answer.
+    if (!sent.isEmpty()) {
+        QVERIFY(!remote.settled().isNull());
         QCOMPARE(consoleMode(), QByteArray("1"));
+    }
     for (int signal : sent)
         QCOMPARE(::kill(pid_t(run.pid()), signal), 0);
     QVERIFY(run.finish());
+    // It drew on the panel, which keeps its last picture.
+    QVERIFY(panel.read() != black);
     if (killedBy) {
         QCOMPARE(run.process().exitStatus(), QProcess::CrashExit);
         QCOMPARE(run.exitCode(), killedBy);

@@ -33,16 +33,19 @@ void tst_VornFbStart::commandLine()
 {
     const PanelFile panel(m_scratch.path() + "/panel", QSize(600, 800), 8, 90);
     QVERIFY(panel.create());
+    const QImage black = panel.read();
     QProcessEnvironment environment = panel.environment();
     environment.remove("QT_QPA_PLATFORM");
     ProgramRun menu(VORNMENU_PATH, {"-platform", panel.platform(), "Reading", "-autoselectafter=2",
                                     "-autoselectoption=Reading"}, environment);
     QVERIFY(menu.start());
-    const QImage shown = panel.waitForPicture();
-    QVERIFY(!shown.isNull());
     QVERIFY(menu.finish());
     QCOMPARE(menu.standardOutput(), QByteArray("Reading"));
     QCOMPARE(menu.exitCode(), 0);
+    // The panel keeps the menu's last picture once the menu has ended by itself.
+    const QImage shown = panel.read();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown != black);
 }
 
 void tst_VornFbStart::refused_data()

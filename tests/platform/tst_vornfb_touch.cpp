@@ -41,17 +41,33 @@ private:
     QProcessEnvironment environment(const PanelFile &panel) const;
     // Taps a measured point of the screen where the panel shows it.
     bool tap(DeviceScreen &finger, const PanelFile &panel, const QString &name);
-    QImage type(DeviceScreen &finger, const PanelFile &panel, const QStringList &keys, QImage picture);
+    // Taps the keys one at a time, each once the last has shown; the panel after, or
+    // null when a key shows nothing.
+    QImage type(DeviceScreen &finger, const PanelFile &panel, RemoteControl &remote, const QStringList &keys,
+                QImage picture);
     // On the terminal's keyboard: "touch NAME" typed and run in direct mode, which
     // makes the file in `directory`; the output page shown, the keyboard again, Exit.
-    bool runLine(DeviceScreen &finger, const PanelFile &panel, const QImage &keyboard, const QString &name,
-                 const QString &directory);
+    bool runLine(DeviceScreen &finger, const PanelFile &panel, RemoteControl &remote, const QImage &keyboard,
+                 const QString &name, const QString &directory);
     static bool writeFile(const QString &path, const QByteArray &bytes);
 
     QTemporaryDir m_scratch;
     QSize m_screenSize; // offscreen's, where the tap points are measured
     QMap<QString, QPoint> m_points;
 };
+
+// The platform draws onto the panel as the program handles its own update events,
+// so the panel shows the program's picture once the program has handled its start
+// (or the finger's last tap) and waits idle in its main loop. Null when it does not.
+static QImage started(RemoteControl &remote, const PanelFile &panel)
+{
+    return remote.settled().isNull() ? QImage() : panel.read();
+}
+
+static QImage shown(RemoteControl &remote, const PanelFile &panel)
+{
+    return remote.touched().isNull() ? QImage() : panel.read();
+}
 
 bool tst_VornFbTouch::writeFile(const QString &path, const QByteArray &bytes)
 {
@@ -94,13 +110,15 @@ bool tst_VornFbTouch::tap(DeviceScreen &finger, const PanelFile &panel, const QS
     return finger.tap(panel.toPanel(m_points.value(name)));
 }
 
-QImage tst_VornFbTouch::type(DeviceScreen &finger, const PanelFile &panel, const QStringList &keys, QImage picture)
+QImage tst_VornFbTouch::type(DeviceScreen &finger, const PanelFile &panel, RemoteControl &remote,
+                             const QStringList &keys, QImage picture)
 {
     for (const QString &key : keys) {
         if (!tap(finger, panel, "key:" + key))
             return QImage();
-        picture = panel.waitForChange(picture);
-        if (picture.isNull()) {
+        const QImage last = picture;
+        picture = shown(remote, panel);
+        if (picture.isNull() || picture == last) {
             qWarning("the key %s shows nothing", qPrintable(key));
             return QImage();
         }
@@ -108,26 +126,28 @@ QImage tst_VornFbTouch::type(DeviceScreen &finger, const PanelFile &panel, const
     return picture;
 }
 
-bool tst_VornFbTouch::runLine(DeviceScreen &finger, const PanelFile &panel, const QImage &keyboard,
-                              const QString &name, const QString &directory)
+bool tst_VornFbTouch::runLine(DeviceScreen &finger, const PanelFile &panel, RemoteControl &remote,
+                              const QImage &keyboard, const QString &name, const QString &directory)
 {
-    const QImage typed = type(finger, panel, {"t", "o", "u", "c", "h", " ", name}, keyboard);
+    const QImage typed = type(finger, panel, remote, {"t", "o", "u", "c", "h", " ", name}, keyboard);
     if (typed.isNull() || !tap(finger, panel, "key:Enter"))
         return false;
-    QDeadlineTimer deadline(20000 * ProgramRun::timeoutScale());
-    while (!QFile::exists(directory + "/" + name) && !deadline.hasExpired())
-        QTest::qWait(50);
-    const QImage output = panel.waitForChange(typed);
-    if (!QFile::exists(directory + "/" + name) || output.isNull()) {
+    // The terminal waits for a line of direct mode in a loop of its own, so it is
+    // idle again only once the line has ended and its output shows.
+    const QImage output = shown(remote, panel);
+    if (!QFile::exists(directory + "/" + name) || output.isNull() || output == typed) {
         // The line as typed and the panel now, for whoever reads the failure.
         QDir().mkpath(TEST_OUTPUT_DIR);
-        const QString shown = QString(TEST_OUTPUT_DIR "/vornfb-touch-line-%1-%2.png").arg(panel.rotation());
-        typed.save(shown.arg("typed"));
-        panel.read().save(shown.arg("now"));
-        qWarning("the line did not run; the panel is in %s", qPrintable(shown.arg("*")));
+        const QString saved = QString(TEST_OUTPUT_DIR "/vornfb-touch-line-%1-%2.png").arg(panel.rotation());
+        typed.save(saved.arg("typed"));
+        panel.read().save(saved.arg("now"));
+        qWarning("the line did not run; the panel is in %s", qPrintable(saved.arg("*")));
         return false;
     }
-    return tap(finger, panel, "pushButton") && !panel.waitForChange(output).isNull() && tap(finger, panel, "key:Exit");
+    if (!tap(finger, panel, "pushButton"))
+        return false;
+    const QImage again = shown(remote, panel);
+    return !again.isNull() && again != output && tap(finger, panel, "key:Exit");
 }
 
 void tst_VornFbTouch::programs_data()
@@ -143,6 +163,7 @@ void tst_VornFbTouch::programs()
     const PanelFile panel(m_scratch.path() + "/panel", rotation % 180 ? m_screenSize.transposed() : m_screenSize, 32,
                           rotation);
     QVERIFY(panel.create());
+    const QImage black = panel.read();
     DeviceScreen finger(panel.panelSize());
 
     // A program takes taps once it has handled its start: TUIO's touches go to the
@@ -154,9 +175,9 @@ void tst_VornFbTouch::programs()
 
     ProgramRun menu(VORNMENU_PATH, menuItems, env);
     QVERIFY(menu.start());
-    const QImage rows = panel.waitForPicture();
+    const QImage rows = started(remote, panel);
     QVERIFY(!rows.isNull());
-    QVERIFY(!remote.settled().isNull());
+    QVERIFY(rows != black);
     QVERIFY(tap(finger, panel, "row:Power off"));
     QVERIFY(menu.finish());
     QCOMPARE(menu.standardOutput(), QByteArray("Power_off"));
@@ -167,23 +188,26 @@ void tst_VornFbTouch::programs()
     ProgramRun terminal(VNTERMINAL_PATH, {}, env);
     terminal.process().setWorkingDirectory(work);
     QVERIFY(terminal.start());
-    QVERIFY(!panel.waitForChange(rows).isNull());
-    QVERIFY(!remote.settled().isNull());
-    const QImage keyboard = panel.read();
-    QVERIFY(runLine(finger, panel, keyboard, "x", work));
+    const QImage keyboard = started(remote, panel);
+    QVERIFY(!keyboard.isNull());
+    QVERIFY(keyboard != rows);
+    QVERIFY(runLine(finger, panel, remote, keyboard, "x", work));
     QVERIFY(terminal.finish());
     QCOMPARE(terminal.exitCode(), 0);
 
     ProgramRun viewer(VORNMESSAGE_PATH, {"-f", m_scratch.path() + "/reading.txt"}, env);
     QVERIFY(viewer.start());
-    QVERIFY(!panel.waitForPicture().isNull());
-    QVERIFY(!remote.settled().isNull());
-    const QImage first = panel.read();
+    const QImage first = started(remote, panel);
+    QVERIFY(!first.isNull());
+    QVERIFY(first != black);
     QVERIFY(tap(finger, panel, "right"));
-    const QImage second = panel.waitForChange(first);
+    const QImage second = shown(remote, panel);
     QVERIFY(!second.isNull());
+    QVERIFY(second != first);
     QVERIFY(tap(finger, panel, "middle"));
-    QVERIFY(!panel.waitForChange(second).isNull());
+    const QImage bar = shown(remote, panel);
+    QVERIFY(!bar.isNull());
+    QVERIFY(bar != second);
     QVERIFY(tap(finger, panel, "pushButtonClose"));
     QVERIFY(viewer.finish());
     QCOMPARE(viewer.exitCode(), 0);
@@ -194,19 +218,6 @@ static qint64 waitForProgram(qint64 loop, const QString &program, const QString 
 {
     return ProcessTable::waitForChild(loop, QFileInfo(appDir + "/" + program).canonicalFilePath(), previous,
                                       20000 * ProgramRun::timeoutScale());
-}
-
-// Whether the panel comes to show `picture` again: the last program's last picture
-// stays on the panel until the next one draws.
-static bool showsAgain(const PanelFile &panel, const QImage &picture)
-{
-    QDeadlineTimer deadline(20000 * ProgramRun::timeoutScale());
-    while (panel.read() != picture) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(100);
-    }
-    return true;
 }
 
 // Terminal with a line typed and run, Reading with a page turned, Power off, on a
@@ -225,6 +236,7 @@ void tst_VornFbTouch::startLoop()
 
     const PanelFile panel(m_scratch.path() + "/panel", m_screenSize.transposed(), 8, 90);
     QVERIFY(panel.create());
+    const QImage black = panel.read();
     DeviceScreen finger(panel.panelSize());
     QProcessEnvironment environment = this->environment(panel);
     environment.remove("QT_PLUGIN_PATH");
@@ -243,39 +255,41 @@ void tst_VornFbTouch::startLoop()
     QVERIFY(loop.start());
     qint64 program = waitForProgram(loop.pid(), "vornmenu", appDir, 0);
     QVERIFY(program > 0);
-    const QImage menu = panel.waitForPicture();
+    const QImage menu = started(remote, panel);
     QVERIFY(!menu.isNull());
-    QVERIFY(!remote.settled().isNull());
+    QVERIFY(menu != black);
     QVERIFY(tap(finger, panel, "row:Terminal"));
 
     program = waitForProgram(loop.pid(), "vnterminal", appDir, program);
     QVERIFY(program > 0);
-    QVERIFY(!panel.waitForChange(menu).isNull());
-    QVERIFY(!remote.settled().isNull());
-    const QImage keyboard = panel.read();
-    QVERIFY(runLine(finger, panel, keyboard, "y", appDir));
+    const QImage keyboard = started(remote, panel);
+    QVERIFY(!keyboard.isNull());
+    QVERIFY(keyboard != menu);
+    QVERIFY(runLine(finger, panel, remote, keyboard, "y", appDir));
 
+    // Each program the loop starts afresh draws the whole panel.
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    QVERIFY(showsAgain(panel, menu));
-    QVERIFY(!remote.settled().isNull());
+    QCOMPARE(started(remote, panel), menu);
     QVERIFY(tap(finger, panel, "row:Reading"));
     program = waitForProgram(loop.pid(), "vornmessage", appDir, program);
     QVERIFY(program > 0);
-    QVERIFY(!panel.waitForChange(menu).isNull());
-    QVERIFY(!remote.settled().isNull());
-    const QImage first = panel.read();
+    const QImage first = started(remote, panel);
+    QVERIFY(!first.isNull());
+    QVERIFY(first != menu);
     QVERIFY(tap(finger, panel, "right"));
-    const QImage turned = panel.waitForChange(first);
+    const QImage turned = shown(remote, panel);
     QVERIFY(!turned.isNull());
+    QVERIFY(turned != first);
     QVERIFY(tap(finger, panel, "middle"));
-    QVERIFY(!panel.waitForChange(turned).isNull());
+    const QImage bar = shown(remote, panel);
+    QVERIFY(!bar.isNull());
+    QVERIFY(bar != turned);
     QVERIFY(tap(finger, panel, "pushButtonClose"));
 
     program = waitForProgram(loop.pid(), "vornmenu", appDir, program);
     QVERIFY(program > 0);
-    QVERIFY(showsAgain(panel, menu));
-    QVERIFY(!remote.settled().isNull());
+    QCOMPARE(started(remote, panel), menu);
     QVERIFY(tap(finger, panel, "row:Power off"));
     QVERIFY(loop.finish(15000));
     QCOMPARE(loop.standardOutput(), QByteArray("Terminal\nReading\nPower_off\n"));

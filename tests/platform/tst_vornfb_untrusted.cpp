@@ -96,22 +96,27 @@ void tst_VornFbUntrusted::updateProgram()
 void tst_VornFbUntrusted::panelCutShort()
 {
     QVERIFY(m_panel.create());
+    const QImage black = m_panel.read();
     RemoteControl remote(m_scratch.path());
     QVERIFY(remote.open());
     QProcessEnvironment environment = m_panel.environment();
     remote.addTo(&environment);
     ProgramRun menu(VORNMENU_PATH, {"A", "B"}, environment);
     QVERIFY(menu.start());
-    QVERIFY(!m_panel.waitForPicture().isNull());
-    QImage shown = remote.grab();
+    // The platform draws onto the panel as the program handles its own update
+    // events: once the program has handled its start, the panel shows the menu.
+    QImage shown = remote.settled();
     QVERIFY(!shown.isNull());
+    QVERIFY(m_panel.read() != black);
 
     QVERIFY(QFile::resize(m_scratch.path() + "/panel", 0));
     // The Options menu opens and closes again: two redraws.
     for (int i = 0; i < 2; ++i) {
         QVERIFY(remote.tap(m_points.value("options")));
-        shown = remote.waitForChange(shown);
+        const QImage before = shown;
+        shown = remote.settled();
         QVERIFY(!shown.isNull());
+        QVERIFY(shown != before);
     }
     QVERIFY(remote.tap(m_points.value("row:B")));
     QVERIFY(menu.finish(10000 * ProgramRun::timeoutScale()));
