@@ -1,7 +1,6 @@
 #include "devicescreen.h"
 
 #include "programrun.h"
-#include "screenimage.h"
 
 #include <QDeadlineTimer>
 #include <QThread>
@@ -271,16 +270,6 @@ QImage DeviceScreen::grab(QString *error) const
 {
     QString ignored;
     return readFrameBuffer(screenPort, error ? error : &ignored);
-}
-
-QImage DeviceScreen::waitForPicture(int timeoutMs) const
-{
-    return waitForChange(QImage(), timeoutMs);
-}
-
-QImage DeviceScreen::waitForChange(const QImage &before, int timeoutMs) const
-{
-    return ScreenImage::waitForChange([this] { return grab(); }, before, timeoutMs * ProgramRun::timeoutScale());
 }
 
 int deviceScreenMain(int argc, char **argv, int (*run)(int, char **))

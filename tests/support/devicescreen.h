@@ -35,11 +35,6 @@ public:
 
     // The picture on the screen now; a null image when no program shows one.
     QImage grab(QString *error = nullptr) const;
-    // Waits until a program has painted the screen and the picture holds still.
-    // The time-outs grow under emulation (ProgramRun::timeoutScale()).
-    QImage waitForPicture(int timeoutMs = 20000) const;
-    // Waits until the picture differs from `before`, then for it to hold still.
-    QImage waitForChange(const QImage &before, int timeoutMs = 20000) const;
 
 private:
     bool send(const QByteArray &bundle);

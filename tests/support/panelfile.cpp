@@ -1,7 +1,6 @@
 #include "panelfile.h"
 
 #include "programrun.h"
-#include "screenimage.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -63,11 +62,6 @@ QImage PanelFile::read() const
         return QImage();
     return QImage(reinterpret_cast<const uchar *>(bytes.constData()), m_panelSize.width(), m_panelSize.height(),
                   bytesPerLine, format()).copy();
-}
-
-QImage PanelFile::waitForChange(const QImage &before, int timeoutMs) const
-{
-    return ScreenImage::waitForChange([this] { return read(); }, before, timeoutMs * ProgramRun::timeoutScale());
 }
 
 QImage PanelFile::waitFor(const QImage &expected, int timeoutMs) const

@@ -31,10 +31,6 @@ public:
 
     // The file's pixels now, panel side up.
     QImage read() const;
-    // Waits until the file differs from `before` (null: from black) and then holds
-    // still; the picture, or a null image after the time-out.
-    QImage waitForChange(const QImage &before = QImage(), int timeoutMs = 20000) const;
-    QImage waitForPicture(int timeoutMs = 20000) const { return waitForChange(QImage(), timeoutMs); }
 
     // Waits until the file shows `expected` (as same() has it); the file's last
     // picture either way.

@@ -80,16 +80,3 @@ QImage RemoteControl::picture(const QByteArray &command, int timeoutMs)
     return shown;
 }
 
-QImage RemoteControl::waitForChange(const QImage &before, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs * ProgramRun::timeoutScale());
-    QImage last;
-    while (!deadline.hasExpired()) {
-        const QImage now = grab();
-        if (!now.isNull() && now != before && now == last)
-            return now;
-        last = now;
-        QThread::msleep(200);
-    }
-    return QImage();
-}

@@ -34,8 +34,6 @@ public:
     // the program reads them when it gets to them, so being idle alone does not say
     // that a tap has been seen.
     QImage touched(int touches = 1, int timeoutMs = 20000);
-    // Grabs until two grabs 200 ms apart agree and differ from `before`.
-    QImage waitForChange(const QImage &before = QImage(), int timeoutMs = 20000);
 
 private:
     bool send(const QByteArray &line);

@@ -1,13 +1,11 @@
 #include "screenimage.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
 
 #ifdef VORN_TEST_XCB
@@ -99,36 +97,3 @@ bool ScreenImage::alike(const QImage &onScreen, const QImage &grabbed)
     return true;
 }
 
-static bool isBlack(const QImage &image)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); y += 5) {
-        const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); x += 5) {
-            if (line[x] & 0xffffff)
-                return false;
-        }
-    }
-    return true;
-}
-
-QImage ScreenImage::waitForChange(const std::function<QImage()> &grab, const QImage &before, int timeoutMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    QImage last;
-    int same = 0;
-    while (!deadline.hasExpired()) {
-        const QImage now = grab();
-        if (!now.isNull() && !isBlack(now) && now != before) {
-            same = now == last ? same + 1 : 0;
-            if (same == 2)
-                return now;
-            last = now;
-        } else {
-            last = QImage();
-            same = 0;
-        }
-        QThread::msleep(100);
-    }
-    return QImage();
-}

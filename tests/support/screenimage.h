@@ -5,8 +5,6 @@
 #include <QRect>
 #include <QString>
 
-#include <functional>
-
 class QWidget;
 
 // What the primary screen shows now, for tests that compare it with what a
@@ -26,9 +24,6 @@ public:
     // levels apart at their edges on the screen and in a grab; anything else that
     // differs, a label, a colour, a line one pixel off, differs by far more.
     static bool alike(const QImage &onScreen, const QImage &grabbed);
-    // Grabs every 100 ms until a picture that is not all black differs from `before`
-    // and then holds still for three grabs in a row; a null image after the time-out.
-    static QImage waitForChange(const std::function<QImage()> &grab, const QImage &before, int timeoutMs);
 };
 
 #endif
