@@ -5,7 +5,9 @@
 # bundle in a root of the C library and a static busybox. The guest (tests/vm/
 # init.sh) runs the programs through vornfb on /dev/fb0 and compares what the
 # framebuffer shows with what the same programs of the host's bundle draw on a
-# panel file; the taps land where the host measured the targets.
+# panel file; the taps land where the host measured the targets. Every program,
+# in the guest and on the host, carries the test kit's remote control, which says
+# when the program has handled what it was sent and drawn what follows.
 #
 #   scripts/vm-test.sh [amd64|arm64]
 #
@@ -114,6 +116,21 @@ else
     hostvorn=$work/host/vorn
 fi
 
+# The remote control of the test kit beside a bundle unpacked in TOP: a copy of the
+# library of the build that made the bundle, which finds the bundle's own Qt by a
+# RUNPATH relative to itself, as the bundle's binaries do. LIBRARY TOP
+add_remote_control() {
+    [ -f "$1" ] || fail "no remote control library $1 (the test kit of that build makes it)"
+    mkdir -p "$2/testkit"
+    cp "$1" "$2/testkit/"
+    # shellcheck disable=SC2016
+    patchelf --set-rpath '$ORIGIN/../vorn/lib' "$2/testkit/${1##*/}"
+}
+remote_control=libvornremotecontrol.so
+add_remote_control "$guest_build/tests/support/$remote_control" "$root/opt"
+[ "$guest_build" = "$host_build" ] || add_remote_control "$host_build/tests/support/$remote_control" "$work/host"
+host_remote_control=${hostvorn%/vorn}/testkit/$remote_control
+
 mkdir -p "$root/vm/bin"
 "${cc_prefix}gcc" -O2 -static -o "$root/vm/bin/vornvm" "$top/tests/vm/vornvm.c"
 cc -O2 -o "$work/vornvm" "$top/tests/vm/vornvm.c"
@@ -127,16 +144,36 @@ host_env() { # SIZE DEPTH ROTATION FILE
     echo "-u DISPLAY -u WAYLAND_DISPLAY QT_PLUGIN_PATH=$host_build/plugins QT_QPA_FB_DISABLE_INPUT=1" \
         "QT_QPA_PLATFORM=vornfb:fb=$4:size=$1:depth=$2:rotation=$3 XDG_RUNTIME_DIR=$work/runtime"
 }
-# What a program of the host's bundle draws on a panel file: NAME PANEL DEPTH ROTATION PROGRAM ARGUMENTS...
+# What a program of the host's bundle draws on a panel file, once it has settled: it
+# says so through its remote control, asked on a FIFO that this shell keeps open, so
+# that a line written before the program opens it waits there.
+# NAME PANEL DEPTH ROTATION PROGRAM ARGUMENTS...
+mkfifo "$work/remote"
+exec 4<>"$work/remote"
+answers=0
 draw() {
     name=$1 panel=$2 depth=$3 rotation=$4
     shift 4
     file=$work/panel
     : >"$file"
+    answers=$((answers + 1))
+    answer=$work/settled-$answers.png
     # shellcheck disable=SC2046
-    env $(host_env "$panel" "$depth" "$rotation" "$file") "$@" >/dev/null 2>&1 &
+    env $(host_env "$panel" "$depth" "$rotation" "$file") LD_PRELOAD="$host_remote_control" \
+        VORN_REMOTE="$work/remote" "$@" >/dev/null 2>&1 &
     pid=$!
-    "$work/vornvm" settle "$dir/$name.pnm" "$file" "${panel%x*}" "${panel#*x}" "$depth" || fail "$name draws nothing"
+    echo "settled $answer" >&4
+    deadline=$(($(date +%s) + 60))
+    while [ ! -e "$answer" ]; do
+        kill -0 "$pid" 2>/dev/null || fail "$name ended before it had drawn"
+        [ "$(date +%s)" -lt "$deadline" ] || { kill "$pid"; fail "$name did not settle in 60 seconds"; }
+        # The program writes the file; nothing else to wait on.
+        sleep 0.1
+    done
+    "$work/vornvm" dump "$dir/$name.pnm" "$file" "${panel%x*}" "${panel#*x}" "$depth"
+    # Nothing to read from /dev/null: a panel all black.
+    "$work/vornvm" dump "$work/black.pnm" /dev/null "${panel%x*}" "${panel#*x}" "$depth"
+    ! cmp -s "$dir/$name.pnm" "$work/black.pnm" || { kill "$pid"; fail "$name draws nothing"; }
     kill "$pid"
     wait "$pid" || true
 }
@@ -175,6 +212,8 @@ for size in $sizes; do
         done
     done
 done
+
+exec 4>&-
 
 (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initrd.gz"
 

@@ -6,8 +6,9 @@
 # touch screen of the panel's size and runs the programs: a tap on a menu row and
 # its record, a typed command and what it makes, a page turn and close, TERM to a
 # program and to the start-up loop's group, the console's mode after each end.
-# It says what it found on the serial console, one line each, "VORN ok|FAIL ...",
-# then "VORN DONE", and powers off. A picture that differs goes along, as
+# The programs carry the test kit's remote control, which says when a program has
+# handled a tap. It says what it found on the serial console, one line each,
+# "VORN ok|FAIL ...", then "VORN DONE", and powers off. A picture that differs goes along, as
 # "VORN PICTURE NAME", its dump gzipped in base64, "VORN END".
 /bin/busybox mkdir -p /proc /sys /dev /tmp /usr/bin /usr/sbin /sbin
 /bin/busybox --install -s
@@ -79,9 +80,25 @@ shows() {
         vornvm dump /tmp/shown.pnm && picture "$1" /tmp/shown.pnm
     fi
 }
-# Waits until the picture differs from $1 and has settled, into $2.
+# Each program carries the test kit's remote control: asked on /tmp/remote, it
+# writes its screen as a file once it has handled the taps asked for and all that
+# followed, and waits idle. Its own word, since a tap reaches it through its touch
+# plugin, when it gets to it. Each answer has a file of its own: one that comes
+# after its wait gave up cannot pass for the next.
+answers=0
+touched() { # TOUCHES
+    answers=$((answers + 1))
+    echo "touched $1 /tmp/answer-$answers.png" >&4
+    await_file "/tmp/answer-$answers.png" 120
+    answered=$?
+    rm -f "/tmp/answer-$answers.png"
+    return $answered
+}
+# Once the program has handled the tap: /dev/fb0 into $2, which must differ from $1.
 changes() {
-    vornvm changed "$1" "$2" 60 >/tmp/wait.log || { fail "$3: nothing changes"; return 1; }
+    touched 1 || { fail "$3: the program does not answer"; return 1; }
+    vornvm dump "$2"
+    ! cmp -s "$1" "$2" || { fail "$3: nothing changes"; return 1; }
 }
 
 cases=cases
@@ -98,6 +115,11 @@ for module in $(cat /vm/modules); do
 done
 await_file /dev/fb0 30 || echo "VORN FAIL: no /dev/fb0"
 await_file /dev/uinput 30 || echo "VORN FAIL: no /dev/uinput"
+# The shell keeps the FIFO open, so that a line written before a program opens it
+# waits there. The copy of the build's library finds the bundle's Qt.
+mkfifo /tmp/remote
+exec 4<>/tmp/remote
+export LD_PRELOAD=/opt/testkit/libvornremotecontrol.so VORN_REMOTE=/tmp/remote
 
 while read -r case width height depth rotation; do
     dir=/vm/$case

@@ -5,11 +5,7 @@
  *   vornvm dump OUT [FILE W H DEPTH]   the picture of /dev/fb0 (or of a panel file
  *                                      of vornfb's) as OUT: 8-bit grey or RGB888,
  *                                      the same for every pixel layout
- *   vornvm settle OUT FILE W H DEPTH   waits until a panel file shows a picture
- *                                      that then holds still, and dumps it
  *   vornvm wait EXPECTED SECONDS       waits until /dev/fb0 shows EXPECTED (a dump)
- *   vornvm changed BEFORE AFTER SECONDS  waits until /dev/fb0 differs from
- *                                      BEFORE and then holds still, into AFTER
  *   vornvm console                     "text" or "graphics": the mode of /dev/tty0
  *   vornvm touch WIDTH HEIGHT          a uinput touch screen of that size
  *                                      (multitouch protocol B, direct); then each
@@ -177,36 +173,6 @@ static long differences(const struct picture *a, const struct picture *b)
     return count;
 }
 
-static double now(void);
-static void pause_ms(int ms);
-
-static struct picture read_source(const char *file, int width, int height, int depth)
-{
-    return file ? read_file(file, width, height, depth) : read_fb();
-}
-
-/* Once the picture differs from `before` and has then held still for half a
- * second (a program draws a new screen in several steps), it is saved. */
-static int settle(const struct picture *before, const char *file, int width, int height, int depth,
-                  const char *out, double seconds)
-{
-    struct picture last = read_source(file, width, height, depth);
-    double still = now();
-    for (const double end = now() + seconds; now() < end; pause_ms(50)) {
-        struct picture p = read_source(file, width, height, depth);
-        if (differences(&p, &last) != 0)
-            still = now();
-        free(last.pixels);
-        last = p;
-        if (differences(&last, before) > 0 && now() - still > 0.5) {
-            save(&last, out);
-            return 0;
-        }
-    }
-    fprintf(stderr, "vornvm: the picture does not change\n");
-    return 1;
-}
-
 static double now(void)
 {
     struct timespec t;
@@ -325,15 +291,6 @@ int main(int argc, char **argv)
         save(&p, argv[2]);
         return 0;
     }
-    if (!strcmp(command, "settle") && argc == 7) {
-        struct picture black = read_file(argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
-        memset(black.pixels, 0, (size_t)black.width * black.height * black.channels);
-        return settle(&black, argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), argv[2], 60);
-    }
-    if (!strcmp(command, "changed") && argc == 5) {
-        struct picture before = load(argv[2]);
-        return settle(&before, NULL, 0, 0, 0, argv[3], atof(argv[4]));
-    }
     if (!strcmp(command, "wait") && argc == 4) {
         struct picture expected = load(argv[2]);
         long different = -1;
@@ -357,6 +314,6 @@ int main(int argc, char **argv)
     }
     if (!strcmp(command, "touch") && argc == 4)
         return touch(atoi(argv[2]), atoi(argv[3]));
-    fprintf(stderr, "usage: vornvm mode|dump|settle|wait|changed|console|touch ...\n");
+    fprintf(stderr, "usage: vornvm mode|dump|wait|console|touch ...\n");
     return 2;
 }
