@@ -11,6 +11,7 @@
 // And, for the benchmark, when VORN_FIRST_PICTURE names a file, it writes there the
 // moment (CLOCK_MONOTONIC, in seconds) the first window had drawn its first picture
 // on being exposed, and stays out of the way after that.
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
@@ -87,6 +88,12 @@ public:
     }
 };
 
+// How often the main loop has gone to wait for events since the last look. A chain
+// of zero-interval timers (a file read or laid out in steps) posts nothing, so the
+// look cannot see it; but the loop goes round for every step, where an idle one
+// waits once between two looks, for the look's own timer, and seldom more.
+int loopWaits = 0;
+
 // Looks every few milliseconds and grabs once the program has handled `touches`
 // more touch ends and is idle at two looks in a row: one look can fall between two
 // steps of a chain of events.
@@ -94,8 +101,11 @@ void grabWhenSettled(const QString &path, int touches = 0)
 {
     auto *look = new QTimer(QCoreApplication::instance());
     auto *idleLooks = new int(0);
+    loopWaits = 0;
     QObject::connect(look, &QTimer::timeout, [look, idleLooks, path, touches] {
-        *idleLooks = touchEnds - touchEndsSaid >= touches && idle() ? *idleLooks + 1 : 0;
+        const bool waited = loopWaits <= 3;
+        loopWaits = 0;
+        *idleLooks = touchEnds - touchEndsSaid >= touches && waited && idle() ? *idleLooks + 1 : 0;
         if (*idleLooks < 2)
             return;
         delete idleLooks;
@@ -183,6 +193,8 @@ void start()
         QCoreApplication::instance()->installEventFilter(new FirstPicture(qgetenv("VORN_FIRST_PICTURE")));
     if (qEnvironmentVariableIsSet("VORN_REMOTE") && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         QCoreApplication::instance()->installEventFilter(new TouchEnds);
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                         [] { ++loopWaits; });
         QTimer::singleShot(0, listen);
     }
 }
